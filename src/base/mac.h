@@ -25,5 +25,9 @@ std::optional<MacAddress> parse_mac(std::string_view text);
 
 MacAddress mac_at(const std::uint8_t* bytes);
 bool is_zero_mac(const std::uint8_t* mac);
+// A group address (multicast or broadcast): bit 0 of the first byte is set.
+inline bool is_group_mac(const std::uint8_t* mac) { return (mac[0] & 0x01) != 0; }
+// An address one single station can own: neither a group address nor all zero.
+inline bool is_station_mac(const std::uint8_t* mac) { return !is_group_mac(mac) && !is_zero_mac(mac); }
 
 }  // namespace zv

@@ -99,17 +99,22 @@ bool handle_hp10_answer(Discovery& d, std::span<std::uint8_t> frame, std::string
 }
 
 std::uint8_t process_hp10_answers(Discovery& d, std::string* text) {
+  return process_hp10_answers(d, text, d.transport.clock().deadline_after_ms(100));
+}
+
+std::uint8_t process_hp10_answers(Discovery& d, std::string* text, std::uint64_t deadlineUs) {
   std::array<std::uint8_t, kAnswerBufferSize> buffer;
   std::uint8_t handled = 0;
   int length = 0;
-  while (d.transport.poll_management_frame(buffer, length)) {
+  Clock& clock = d.transport.clock();
+  while (!clock.reached(deadlineUs) && d.transport.poll_management_frame(buffer, length)) {
     const Frame frame(buffer.data(), static_cast<std::size_t>(length));
     if (get_be16(frame.data() + 12) != kEtherTypeHomePlug10) {
       handled = 0;
       break;
     }
     handled = handle_hp10_answer(d, frame, text) ? 1 : 0;
-    d.transport.clock().sleep_us(1000);
+    if (const std::uint64_t step = clock.left_until(deadlineUs, 1000)) clock.sleep_us(step);
   }
   return handled;
 }
@@ -119,7 +124,7 @@ void process_answers_100ms(Discovery& d, std::string* text) {
   const auto deadline = t.clock().deadline_after_ms(100);
   while (!t.clock().reached(deadline)) {
     t.pause(deadline);
-    process_hp10_answers(d, text);
+    process_hp10_answers(d, text, deadline);
   }
 }
 

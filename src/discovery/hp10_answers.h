@@ -10,11 +10,14 @@
 
 namespace zv {
 
-// Takes frames with poll_management_frame until none is waiting, handling each 0x887B
-// frame by its first entry's type; a frame of another EtherType stops the draining and
-// is lost. `text`, when given, receives the note about an unhandled Turbo answer.
-// Returns 1 when the last frame taken was handled.
+// Takes frames with poll_management_frame until none is waiting or 100 ms have passed
+// (a flood never holds it longer), handling each 0x887B frame by its first entry's type;
+// a frame of another EtherType stops the draining and is lost. `text`, when given,
+// receives the note about an unhandled Turbo answer. Returns 1 when the last frame taken
+// was handled.
 std::uint8_t process_hp10_answers(Discovery& d, std::string* text = nullptr);
+// The same, ending at `deadlineUs` on the transport's clock at the latest.
+std::uint8_t process_hp10_answers(Discovery& d, std::string* text, std::uint64_t deadlineUs);
 
 // Handles one received 0x887B frame by its first entry's type; true when the type and
 // its condition matched a row of the answer table. Reads nothing beyond `frame`; may

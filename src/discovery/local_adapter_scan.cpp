@@ -9,6 +9,7 @@
 #include "discovery/hp10_frames.h"
 #include "discovery/local_adapter_identity.h"
 #include "discovery/scan_stations.h"
+#include "discovery/station_table.h"
 #include "discovery/vendor_request.h"
 
 namespace zv {
@@ -137,8 +138,16 @@ std::uint8_t scan_all_nics(Discovery& d) {
 int probe_av_adapter(Discovery& d, VendorResult* answer) {
   d.vendor.confirmation_seen = 0;
   send_vendor_request(d, kAvLocalManagementMac.data(), mmtype::GET_VERSION);
+  // Any station may own the local adapter's MAC, except one this NIC's adapter lists as
+  // a station behind it: such an answer is a remote station's, arriving late.
+  VendorLayer::AnswerSource from = d.vendor.last_request_source();
+  StationBlock& block = d.current_block();
+  from.refused = [&block](const MacAddress& mac) {
+    const StationEntry* entry = find_station_by_mac(block, mac.data());
+    return entry != nullptr && entry->inUse != 0;
+  };
   VendorResult local;
-  d.vendor.wait_confirmation(mmtype::GET_VERSION, answer != nullptr ? *answer : local);
+  d.vendor.wait_confirmation(mmtype::GET_VERSION, answer != nullptr ? *answer : local, from);
   return d.vendor.confirmation_seen;
 }
 
@@ -154,9 +163,12 @@ int detect_av_adapters(Discovery& d) {
     found = 1;
     if (i == keeper.remembered()) d.state.local_adapter_is_av = 1;
     send_vendor_request(d, kAvLocalManagementMac.data(), mmtype::GET_VERSION);
+    // The second answer must come from the adapter that answered the probe.
+    VendorLayer::AnswerSource from = d.vendor.last_request_source();
+    from.request.destination = probe.sourceMac;
     VendorResult version;
     // When the second answer does not come, the probe's own answer identifies it.
-    if (d.vendor.wait_confirmation(mmtype::GET_VERSION, version))
+    if (d.vendor.wait_confirmation(mmtype::GET_VERSION, version, from))
       take_av_identity(d, i, t.lastFrameNic, version);
     else
       take_av_identity(d, i, probeNic, probe);

@@ -14,15 +14,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "hpav/transfer_state.h"
 #include "hpav/vendor_frame.h"
 #include "hpav/vendor_result.h"
+#include "transport/transport.h"
 
 namespace zv {
-
-class Transport;
 
 // Read targets of start_module_read.
 inline constexpr int kReadImageChain = 1;
@@ -80,14 +80,48 @@ class VendorLayer {
   // short, read buffer full; 40 MMTYPE without a decoder (mmtype stays 0xFFFF).
   int decode_confirmation(std::size_t length, const std::uint8_t* frame, VendorResult& result,
                           int headerForm);
-  // Takes waiting management frames off the transport one by one, decoding every one
-  // (so a running transfer advances), until one answers `expected` (a request MMTYPE):
-  // decoded without refusal, carrying data or status 0, and of MMTYPE expected + 1 or
-  // 0xA029. Then sleeps 1 ms, sets confirmation_seen and returns true. Each frame passed
-  // over costs 20 ms. false as soon as no frame is waiting.
+  // --- answers ---
+  // Who may answer: the request (by default the transport's lastVendorRequest, i.e. the
+  // vendor frame sent last) and, for a request whose answerer is not known beforehand
+  // (sent to the local management address or a group address), the sources that must
+  // not be taken for it (e.g. stations known to sit behind the local adapter).
+  //
+  // A frame comes from the one asked when all of these hold:
+  //   - it arrived on the NIC the request went out on and is addressed to the request's
+  //     source address;
+  //   - its source is a single station's address (not a group or zero address) other
+  //     than the request's own source;
+  //   - a request to a station's address: the source is that station. A request to the
+  //     local management or a group address: the source is not `refused`.
+  // Without any request sent yet, only the source rules apply.
+  //
+  // An answer is accepted when it comes from the one asked, decodes without refusal, is
+  // of MMTYPE expected + 1 (or 0xA029) and has status 0. Messages without a status byte
+  // decode with status 0; a device's failure answer is never an answer.
+  //
+  // Frames from anyone else are passed over without being decoded, so a stranger can
+  // neither advance a running transfer nor queue a response. Frames from the one asked
+  // are all decoded (a running transfer advances, a DEVICE_EVENT queues its response)
+  // even when they are not the answer.
+  struct AnswerSource {
+    SentRequest request;
+    std::function<bool(const MacAddress&)> refused;
+  };
+  AnswerSource last_request_source() const;
+  // True when `frame`, received on `nic`, comes from the one `from` asked (rules above).
+  static bool comes_from(const AnswerSource& from, std::span<const std::uint8_t> frame, int nic);
+
+  // Takes waiting management frames off the transport one by one until one is the
+  // answer; then sleeps 1 ms, sets confirmation_seen and returns true. false as soon as
+  // no frame is waiting or the deadline (default: 100 ms from now) is reached: a flood of
+  // other frames never holds it longer. A frame passed over costs no pause.
   bool receive_confirmation(std::uint16_t expected, VendorResult& result);
-  // receive_confirmation retried for up to 100 ms on the transport's clock.
+  bool receive_confirmation(std::uint16_t expected, VendorResult& result, const AnswerSource& from,
+                            std::uint64_t deadlineUs);
+  // receive_confirmation retried until 100 ms have passed on the transport's clock;
+  // ends at that deadline whatever arrives.
   bool wait_confirmation(std::uint16_t expected, VendorResult& result);
+  bool wait_confirmation(std::uint16_t expected, VendorResult& result, const AnswerSource& from);
 
  private:
   Transport& transport_;

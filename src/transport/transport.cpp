@@ -102,6 +102,8 @@ int Transport::send_frame(int n, const std::uint8_t* frame, std::size_t length) 
     notice_.show({"内部发包错误，请稍后重试！", "发包错误", NoticeIcon::None, NoticeButtons::Ok, ""});
     return 0;
   }
+  if (length >= kEthernetHeaderLength && get_be16(frame + 12) == kEtherTypeHomePlugAv)
+    lastVendorRequest = SentRequest{n, mac_at(frame), mac_at(frame + 6)};
   NicRecord& record = nicRecords[n];
   record.bytesSent += static_cast<std::uint32_t>(bytes.size());
   record.framesSent += 1;

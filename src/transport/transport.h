@@ -17,6 +17,14 @@
 
 namespace zv {
 
+// Where a HomePlug AV vendor request went: who is to answer it, on which NIC, and to
+// which address the answer comes back.
+struct SentRequest {
+  int nic = -1;             // -1: nothing sent yet
+  MacAddress destination{}; // the station asked (or the local management / a group address)
+  MacAddress source{};      // the address the request was sent from
+};
+
 // The last delivered frame; replaced by the next receive.
 struct ReceivedFrame {
   std::int32_t length = 0;
@@ -38,6 +46,9 @@ class Transport {
   ReceivedFrame receivedFrame;
   std::int32_t lastFrameNic = 0;
   std::int32_t selfAddressedSeen = 0;
+  // The last 0x88E1 frame send_frame put on the wire; the vendor layer's waits take
+  // their answer only from the station it names.
+  SentRequest lastVendorRequest;
   // Runs the HomePlug 1.0 status probe on a NIC when the snoop sees a local HomePlug
   // 1.0 or Turbo adapter announce itself; discovery fills it.
   std::function<void(int nic)> statusProbeHook;
