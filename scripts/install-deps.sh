@@ -3,7 +3,7 @@
 # nothing (and needs nothing) when everything is there already.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev ieee-data
+          nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev ieee-data
           iproute2 python3)
 missing=()
 for p in "${packages[@]}"; do

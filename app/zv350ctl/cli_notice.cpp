@@ -1,12 +1,44 @@
 #include "cli_notice.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace zv {
+namespace {
+
+bool is_question(NoticeButtons buttons) {
+  return buttons == NoticeButtons::YesNo || buttons == NoticeButtons::OkCancel ||
+         buttons == NoticeButtons::YesNoCancel;
+}
+
+NoticeAnswer agree(NoticeButtons buttons) {
+  return buttons == NoticeButtons::OkCancel ? NoticeAnswer::Ok : NoticeAnswer::Yes;
+}
+
+NoticeAnswer refuse(NoticeButtons buttons) {
+  return buttons == NoticeButtons::OkCancel ? NoticeAnswer::Cancel : NoticeAnswer::No;
+}
+
+// Asks on the controlling terminal; false when there is none or no "y" came back.
+bool ask_terminal() {
+  if (::isatty(STDIN_FILENO) == 0) return false;
+  std::fprintf(stderr, "continue? [y/N] ");
+  std::fflush(stderr);
+  char line[16] = {};
+  if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
+  return line[0] == 'y' || line[0] == 'Y';
+}
+
+}  // namespace
 
 NoticeAnswer CliNotice::show(const Notice& notice) {
   std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
-  return default_answer(notice.buttons);
+  if (!is_question(notice.buttons)) return default_answer(notice.buttons);
+  if (assumeYes || ask_terminal()) return agree(notice.buttons);
+  if (::isatty(STDIN_FILENO) == 0) std::fprintf(stderr, "zv350ctl: not confirmed (no terminal; --yes answers)\n");
+  return refuse(notice.buttons);
 }
 
 void CliNotice::show_progress(const std::string& text) {

@@ -1,6 +1,8 @@
 #pragma once
-// The command-line front end's user notices: printed to standard error, answered with
-// the box's first button.
+// The command-line front end's user notices: "[caption] text" on standard error. A box
+// that asks before something that cannot be undone (Yes/No, OK/Cancel) is answered Yes/OK
+// only by --yes; without it the question is asked on the terminal, and refused when there
+// is none. Other boxes take their first button.
 
 #include "base/user_notice.h"
 
@@ -10,6 +12,8 @@ class CliNotice final : public UserNotice {
  public:
   NoticeAnswer show(const Notice& notice) override;
   void show_progress(const std::string& text) override;
+
+  bool assumeYes = false;
 };
 
 }  // namespace zv

@@ -1,10 +1,13 @@
-#include "devices_command.h"
+#include "commands.h"
 
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+
+#include "cli_context.h"
 
 #include "base/mac.h"
 #include "discovery/fixed_text.h"
@@ -39,8 +42,9 @@ std::string time_text(std::int64_t seconds) {
 
 std::string utf8(std::span<const char> field) { return cp936_to_utf8(fixed_text(field)); }
 
-}  // namespace
-
+// Lists the device records of the state file in `dataFolder`: index, name, MAC, password
+// text, network name and when each was last seen. Reads only; a missing file lists
+// nothing, an unreadable one is told with exit status 1.
 int run_devices_command(const std::filesystem::path& dataFolder, bool json, std::FILE* out) {
   if (dataFolder.empty()) {
     std::fprintf(stderr, "zv350ctl: the data folder cannot be made\n");
@@ -86,6 +90,15 @@ int run_devices_command(const std::filesystem::path& dataFolder, bool json, std:
     std::fprintf(out, "no device records in %s\n", file.c_str());
   }
   return 0;
+}
+
+}  // namespace
+
+void add_devices_command(CLI::App& app, CliContext& context) {
+  app.add_subcommand("devices", "list the device records of the saved state")->callback([&context] {
+    const std::filesystem::path folder = context.data_folder();
+    context.exitCode = folder.empty() ? kExitUsage : run_devices_command(folder, context.options.json, stdout);
+  });
 }
 
 }  // namespace zv

@@ -1,9 +1,15 @@
-#include "nics_command.h"
+#include "commands.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-namespace zv {
+#include "cli_context.h"
+#include "transport/transport.h"
 
+namespace zv {
+namespace {
+
+// Lists the interfaces and whether each could be opened (and why not).
 int run_nics_command(Transport& transport, bool json, std::FILE* out) {
   transport.open_all_nics();
   nlohmann::json list = nlohmann::json::array();
@@ -34,6 +40,16 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
     std::fprintf(out, "no Ethernet interface found\n");
   transport.close_all_nics();
   return 0;
+}
+
+}  // namespace
+
+void add_nics_command(CLI::App& app, CliContext& context) {
+  app.add_subcommand("nics", "list the network interfaces and whether they could be opened")->callback([&context] {
+    if (!context.make_environment()) return;
+    Transport transport(context.backend(), context.clock(), context.notice());
+    context.exitCode = run_nics_command(transport, context.options.json, stdout);
+  });
 }
 
 }  // namespace zv

@@ -1,24 +1,17 @@
-#include "scan_command.h"
+#include "commands.h"
 
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "cli_main_page.h"
+#include "cli_context.h"
 #include "discovery/chip_table.h"
 #include "discovery/discovery.h"
 #include "discovery/fixed_text.h"
-#include "discovery/local_adapter_scan.h"
 #include "discovery/scan_cycle.h"
-#include "discovery/scan_timer.h"
-#include "hpav/vendor_layer.h"
 #include "state/cp936_text.h"
-#include "state/data_folder.h"
-#include "state/preferences.h"
-#include "state/state_file.h"
-#include "transport/diagnostic_logs.h"
 
 namespace zv {
 namespace {
@@ -101,66 +94,78 @@ void print_text(const nlohmann::json& doc, std::FILE* out) {
   }
 }
 
-}  // namespace
-
-int run_scan_command(Transport& transport, const ScanOptions& options, std::FILE* out) {
-  if (options.dataFolder.empty()) {
-    std::fprintf(stderr, "zv350ctl: the data folder cannot be made\n");
-    return 2;
+// Scans (on the NIC `nic` when it is 0..7), runs `cycles` scan cycles, saves the state and
+// prints what was found. `connect`: the NIC is taken as the "连接" button takes it, with a
+// rescan after the first scan.
+int run_scan(CliContext& c, int cycles, int nic, bool connect) {
+  Session* session = c.open_session();
+  if (session == nullptr) return c.exitCode;
+  Transport& transport = session->transport;
+  if (nic >= 0) {
+    transport.currentNic = nic;
+    c.view().selectedNic = nic;
   }
-  const PrefsRecord prefs = load_preferences(options.programFolder / kPrefsFileName);
-  VendorLayer vendor(transport);
-  DiagnosticLogs logs(options.dataFolder, kAppCaption);
-  logs.diagnosticsLevel = static_cast<std::uint16_t>(prefs.diagnosticsLevel);
-  auto discovery = std::make_unique<Discovery>(transport, vendor, logs);
-  Discovery& d = *discovery;
-  d.trace = stderr;  // standard output carries the result only
-  CliMainPage page(d, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
-  d.mainPage = &page;
-
-  StoredListLayout layout;
-  StateContext context{transport, d.state, layout, state_file_path(options.dataFolder), {}};
-  load_state(context);
-  if (options.nic >= 0) transport.currentNic = options.nic;
-
-  ManualTimer timer;
-  ScanCycle cycle(d, timer);
-  const std::int32_t unit = timer_unit(prefs);
-  const bool found = cycle.start_scan(static_cast<std::uint16_t>(unit), kMainPageScanRetries, 1) != 0;
-  // Ticks come every period on the clock, as the GUI's timer gives them, whatever a tick
-  // itself took. A cycle without adapter lasts 7 units; the loop is bounded by that.
-  const long tickLimit = static_cast<long>(options.cycles) * (7L * unit + 8);
-  Clock& clock = transport.clock();
-  std::uint64_t nextTick = clock.now_us();
-  long ticks = 0;
-  for (; page.fullScans < options.cycles && ticks < tickLimit && timer.running(); ++ticks) {
-    nextTick += static_cast<std::uint64_t>(cycle.period_ms()) * 1000;
-    while (const std::uint64_t step = clock.left_until(nextTick, 1000)) clock.sleep_us(step);
-    timer.tick();
+  c.page().start();
+  if (connect) {
+    c.page().select_local_adapter();
+    c.page().rescan("");
   }
-  cycle.stop_scan_timer();
-  if (save_state(context) == SaveResult::Failed)
-    std::fprintf(stderr, "zv350ctl: the state could not be saved in %s\n", options.dataFolder.c_str());
+  const long ticks = c.run_cycles(cycles);
+  session->cycle.stop_scan_timer();
+  c.save();
 
+  const DiscoveryState& s = session->records();
+  bool found = false;
   nlohmann::json nics = nlohmann::json::array();
-  for (int i = 0; i < transport.nicCount; ++i) nics.push_back(nic_document(transport, d.state, i));
+  for (int i = 0; i < transport.nicCount; ++i) {
+    nics.push_back(nic_document(transport, s, i));
+    found = found || transport.nicRecords[static_cast<std::size_t>(i)].present != 0;
+  }
   nlohmann::json stations = nlohmann::json::array();
-  for (const StationEntry& entry : d.current_block().stations)
-    if (!is_zero_mac(MacAddress(entry.mac).data())) stations.push_back(station_document(d.state, entry));
+  for (const StationEntry& entry : session->current_block().stations)
+    if (!is_zero_mac(MacAddress(entry.mac).data())) stations.push_back(station_document(s, entry));
   const nlohmann::json doc{{"found", found},
-                           {"cycles", page.fullScans},
+                           {"cycles", c.page().full_scans()},
                            {"ticks", ticks},
-                           {"periodMs", cycle.period_ms()},
+                           {"periodMs", session->cycle.period_ms()},
                            {"currentNic", transport.currentNic},
                            {"nicCount", transport.nicCount},
                            {"nics", nics},
                            {"stations", stations}};
-  if (options.json)
-    std::fprintf(out, "%s\n", doc.dump(2).c_str());
+  if (c.options.json)
+    std::fprintf(stdout, "%s\n", doc.dump(2).c_str());
   else
-    print_text(doc, out);
+    print_text(doc, stdout);
   transport.close_all_nics();
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+void add_scan_commands(CLI::App& app, CliContext& context) {
+  struct Options {
+    int cycles = 1;
+    int nic = -1;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* scan = app.add_subcommand(
+      "scan", "scan every NIC, run the scan cycle, save the state and print the local adapters and "
+              "the current NIC's stations");
+  scan->add_option("--cycles", options->cycles, "scan cycles to run after the first scan")
+      ->check(CLI::Range(0, 10000));
+  scan->add_option("--nic", options->nic, "the current NIC (default: the first with an adapter)")
+      ->check(CLI::Range(0, 7));
+  scan->callback([&context, options] { context.exitCode = run_scan(context, options->cycles, options->nic, false); });
+
+  auto connectOptions = std::make_shared<Options>();
+  CLI::App* connect = app.add_subcommand(
+      "connect", "use the local adapter on NIC N, as the 连接 button does: rescan, run the cycle, save");
+  connect->add_option("NIC", connectOptions->nic, "the NIC, 0..7")->required()->check(CLI::Range(0, 7));
+  connect->add_option("--cycles", connectOptions->cycles, "scan cycles to run after the rescan")
+      ->check(CLI::Range(0, 10000));
+  connect->callback([&context, connectOptions] {
+    context.exitCode = run_scan(context, connectOptions->cycles, connectOptions->nic, true);
+  });
 }
 
 }  // namespace zv

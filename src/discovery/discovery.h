@@ -30,6 +30,9 @@ struct Discovery {
   MainPageSeam* mainPage = nullptr;
   // Internal traces ("valid", "something wrong in BHAPI_GETVERSION \n"); null: silent.
   std::FILE* trace = stdout;
+  // scan_all_nics calls running now: a main-page refresh asked for inside a scan (a
+  // HomePlug 1.0 statistics answer taken while it waits) must not clear the table it fills.
+  int scanDepth = 0;
 
   MainPageSeam& main_page() { return mainPage != nullptr ? *mainPage : noPage_; }
   StationBlock& current_block();

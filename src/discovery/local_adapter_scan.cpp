@@ -92,6 +92,11 @@ void copy_into_station_blocks(Discovery& d, bool av) {
 }  // namespace
 
 std::uint8_t scan_all_nics(Discovery& d) {
+  struct Running {
+    int& depth;
+    explicit Running(int& n) : depth(++n) {}
+    ~Running() { --depth; }
+  } running(d.scanDepth);
   Transport& t = d.transport;
   DiscoveryState& s = d.state;
   t.close_all_nics();

@@ -1,0 +1,98 @@
+#include "cli_context.h"
+
+#include <ctime>
+
+#include "discovery/device_records.h"
+#include "discovery/fixed_text.h"
+#include "session/program_files.h"
+#include "state/data_folder.h"
+
+namespace zv {
+
+void CliPageView::update_device_list() {
+  StationBlock& block = s_.current_block();
+  if (block.localPresent == 0) return;
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  for (const StationEntry& entry : block.stations) {
+    const MacAddress mac = entry.mac;
+    if (entry.inUse == 0 || is_zero_mac(mac.data())) continue;
+    const int record = find_device_by_mac(s_.records(), mac.data());
+    if (record == 0) continue;
+    DeviceRecord& r = s_.records().deviceRecords[static_cast<std::size_t>(record - 1)];
+    set_fixed_text(r.networkName, fixed_text(block.networkName));
+    r.lastSeen = now;
+  }
+}
+
+bool CliContext::make_environment() {
+  if (options.scenario.empty() || simulated_) return true;
+  try {
+    simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(options.scenario));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zv350ctl: %s\n", e.what());
+    exitCode = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path CliContext::data_folder() {
+  if (dataFolder_.empty())
+    dataFolder_ = data_folder_for(options.data, !options.scenario.empty(), notice_, "zv350ctl");
+  if (dataFolder_.empty()) {
+    std::fprintf(stderr, "zv350ctl: the data folder cannot be made\n");
+    exitCode = kExitUsage;
+  }
+  return dataFolder_;
+}
+
+Session* CliContext::open_session() {
+  if (session_) return session_.get();
+  if (!make_environment()) return nullptr;
+  const std::filesystem::path folder = data_folder();
+  if (folder.empty()) return nullptr;
+  std::string why;
+  switch (lock_.acquire(instance_lock_path(folder), &why)) {
+    case LockResult::Acquired: break;
+    case LockResult::HeldByAnother:
+      notice_.show({already_running_text(), "注意!", NoticeIcon::Error, NoticeButtons::Ok, ""});
+      exitCode = kExitFailed;
+      return nullptr;
+    case LockResult::Failed:
+      std::fprintf(stderr, "zv350ctl: the instance lock cannot be taken: %s\n", why.c_str());
+      exitCode = kExitFailed;
+      return nullptr;
+  }
+  session_ = std::make_unique<Session>(backend(), clock(), notice(), timer_, layout_,
+                                       SessionSetup{program_folder(), folder});
+  session_->discovery.trace = stderr;  // standard output carries the result only
+  view_ = std::make_unique<CliPageView>(*session_);
+  page_ = std::make_unique<MainPageCore>(*session_, *view_);
+  session_->load_state();
+  return session_.get();
+}
+
+long CliContext::run_cycles(int cycles) {
+  ScanCycle& cycle = session_->cycle;
+  const int target = page_->full_scans() + cycles;
+  const std::int32_t unit = cycle.timerUnit;
+  // A cycle without adapter lasts 7 units, one from phase 0 at most 2 × unit + 4 ticks.
+  const long tickLimit = static_cast<long>(cycles) * (7L * unit + 8);
+  Clock& c = clock();
+  std::uint64_t nextTick = c.now_us();
+  long ticks = 0;
+  for (; page_->full_scans() < target && ticks < tickLimit && timer_.running(); ++ticks) {
+    nextTick += static_cast<std::uint64_t>(cycle.period_ms()) * 1000;
+    while (const std::uint64_t step = c.left_until(nextTick, 1000)) c.sleep_us(step);
+    timer_.tick();
+  }
+  return ticks;
+}
+
+bool CliContext::save() {
+  if (session_->save_state() != SaveResult::Failed) return true;
+  std::fprintf(stderr, "zv350ctl: the state could not be saved in %s\n", dataFolder_.c_str());
+  return false;
+}
+
+}  // namespace zv

@@ -1,0 +1,111 @@
+#pragma once
+// What every subcommand shares: the global options, the wire (real or simulated), the
+// notices on standard error, the data folder, and a Session with the main page's logic
+// and the single-instance lock, made when a subcommand asks for one.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "cli_notice.h"
+#include "discovery/scan_timer.h"
+#include "session/instance_lock.h"
+#include "session/main_page_core.h"
+#include "session/session.h"
+#include "sim/simulated_environment.h"
+#include "state/device_list_seam.h"
+#include "transport/pcap_backend.h"
+
+namespace zv {
+
+// Exit statuses of every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the operation failed or was refused
+inline constexpr int kExitUsage = 2;   // bad usage or input
+
+struct GlobalOptions {
+  std::string scenario;  // --simulate: run on the simulated adapters of this file
+  std::string data;      // --data: the state's folder
+  bool json = false;     // one JSON document on standard output
+  bool yes = false;      // answers the questions asked before irreversible steps
+};
+
+// The command-line page: nothing to draw; shown stations' records get their network name
+// and the time they were seen, as the GUI's list does when it adds their rows.
+class CliPageView final : public MainPageView {
+ public:
+  explicit CliPageView(Session& session) : s_(session) {}
+  void update_device_list() override;
+  void clear_device_rows() override {}
+  void show_texts(const MainPageTexts&) override {}
+  void fill_local_list() override {}
+  void clear_local_list() override {}
+  int selected_local_nic() const override { return selectedNic; }
+  void end_add_dialog() override {}
+  void advance_add_progress() override {}
+  void enable_upgrade_button(bool) override {}
+  void enable_reset_button(bool) override {}
+
+  int selectedNic = -1;  // the NIC a command chose; -1: the first with an adapter
+
+ private:
+  Session& s_;
+};
+
+class CliContext {
+ public:
+  GlobalOptions options;
+  int exitCode = kExitOk;
+
+  // The wire of the options: the scenario's simulated network, or libpcap. False (told
+  // on standard error, exit status 2) when the scenario cannot be loaded.
+  bool make_environment();
+  CaptureBackend& backend() {
+    if (simulated_) return simulated_->backend;
+    return pcap_;
+  }
+  Clock& clock() {
+    if (simulated_) return simulated_->clock;
+    return realClock_;
+  }
+  CliNotice& notice() {
+    notice_.assumeYes = options.yes;
+    return notice_;
+  }
+  bool simulated() const { return simulated_ != nullptr; }
+
+  // The data folder of the options (made when missing); empty, told, exit status 2 when
+  // it cannot be had.
+  std::filesystem::path data_folder();
+
+  // A session on the environment with the single-instance lock held and the saved state
+  // loaded, ready for the main page's start. Null (told, exit status set) when the
+  // environment, the folder or the lock cannot be had.
+  Session* open_session();
+  MainPageCore& page() { return *page_; }
+  CliPageView& view() { return *view_; }
+  ManualTimer& timer() { return timer_; }
+
+  // Ticks the scan cycle on the period's deadlines until `cycles` more full scans have
+  // refreshed the page (bounded by the ticks such cycles take). Returns the ticks run.
+  long run_cycles(int cycles);
+  // Saves the state; a failure is told on standard error. False when it failed.
+  bool save();
+
+ private:
+  RealClock realClock_;
+  PcapBackend pcap_;
+  std::unique_ptr<sim::SimulatedEnvironment> simulated_;
+  CliNotice notice_;
+  ManualTimer timer_;
+  StoredListLayout layout_;
+  InstanceLock lock_;
+  std::filesystem::path dataFolder_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<CliPageView> view_;
+  std::unique_ptr<MainPageCore> page_;
+};
+
+}  // namespace zv

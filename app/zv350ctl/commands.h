@@ -1,0 +1,24 @@
+#pragma once
+// The subcommands of zv350ctl: each file adds its own to the application.
+
+#include <CLI/CLI.hpp>
+
+#include "cli_context.h"
+
+namespace zv {
+
+void add_nics_command(CLI::App& app, CliContext& context);
+void add_devices_command(CLI::App& app, CliContext& context);
+void add_scan_commands(CLI::App& app, CliContext& context);  // scan, connect
+void add_record_commands(CLI::App& app, CliContext& context);  // rename, delete
+
+using AddCommand = void (*)(CLI::App&, CliContext&);
+// In the order --help lists them.
+inline constexpr AddCommand kCommands[] = {
+    add_nics_command,
+    add_scan_commands,
+    add_devices_command,
+    add_record_commands,
+};
+
+}  // namespace zv
