@@ -50,13 +50,11 @@ int register_av_stations(Discovery& d, std::span<const std::uint8_t> payload,
       payload.size() > layout.entriesAt ? (payload.size() - layout.entriesAt) / layout.entrySize : 0;
   const std::size_t count = std::min(listed, inside);
 
-  const MacAddress localMac = d.current_nic().localMac;
   int registered = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* station = payload.data() + layout.entriesAt + i * layout.entrySize;
-    if (std::memcmp(station, localMac.data(), 6) == 0 ||
-        std::memcmp(station, kBroadcastMac.data(), 6) == 0)
-      continue;
+    // Group, zero and our own addresses are no stations: nothing is asked of them.
+    if (!can_be_station(d, station)) continue;
     const std::uint16_t raw = form == NetworkInfoForm::Long ? get_le16(station + kLongRateAt)
                                                              : station[kShortRateAt];
     add_or_refresh_station(d, station);

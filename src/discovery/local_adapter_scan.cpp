@@ -40,7 +40,8 @@ class CurrentNicKeeper {
 void take_av_identity(Discovery& d, int nic, int answerNic, const VendorResult& answer) {
   DiscoveryState& s = d.state;
   Transport& t = d.transport;
-  if (valid_nic(answerNic))
+  if (valid_nic(answerNic) && is_station_mac(answer.sourceMac.data()) &&
+      !t.is_own_mac(answer.sourceMac.data()))
     t.nicRecords[static_cast<std::size_t>(answerNic)].localMac = answer.sourceMac;
 
   const std::uint8_t code = answer.payload[kVersionChipCodeAt];

@@ -38,9 +38,13 @@ StationEntry* station_slot_for(StationBlock& block, const std::uint8_t* mac, Sta
   return nullptr;
 }
 
+bool can_be_station(Discovery& d, const std::uint8_t* mac) {
+  return mac != nullptr && is_station_mac(mac) && !d.transport.is_own_mac(mac) &&
+         std::memcmp(mac, d.current_nic().localMac.data(), 6) != 0;
+}
+
 std::int32_t add_or_refresh_station(Discovery& d, const std::uint8_t* mac) {
-  if (mac == nullptr || is_zero_mac(mac)) return 0;
-  if (std::memcmp(mac, d.current_nic().localMac.data(), 6) == 0) return 0;
+  if (!can_be_station(d, mac)) return 0;
   StationSlot how = StationSlot::None;
   StationEntry* entry = station_slot_for(d.current_block(), mac, how);
   if (entry == nullptr) return 0;

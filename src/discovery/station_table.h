@@ -19,9 +19,14 @@ StationEntry* find_station_by_mac(Discovery& d, const std::uint8_t* mac);
 // use the sighting is ignored.
 enum class StationSlot { Known, Fresh, Reused, None };
 
+// True when `mac` may be registered as a station of the current NIC: a single station's
+// address (not a group or the zero address), neither the PC's own NICs' nor the local
+// adapter's.
+bool can_be_station(Discovery& d, const std::uint8_t* mac);
+
 // Registers one sighting of `mac` on the current NIC: renews its countdown, network and
 // inUse, counts the sighting. Returns the entry's new sightings value, or 0 when
-// nothing was registered (the local adapter's own MAC, the zero MAC, a full table).
+// nothing was registered (a MAC that cannot be a station, a full table).
 std::int32_t add_or_refresh_station(Discovery& d, const std::uint8_t* mac);
 
 // The entry a sighting of `mac` would use, and how it got it; does not change it.

@@ -60,6 +60,7 @@ void apply_turbo_identification(Discovery& d, std::span<const std::uint8_t> fram
     set_fixed_text(entry->model, model);
     return;
   }
+  if (!is_station_mac(source) || d.transport.is_own_mac(source)) return;
   copy_mac(d.current_nic().localMac.data(), source);
   s.turboFound = 1;
   set_fixed_text(s.turboVersionText, version);

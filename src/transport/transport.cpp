@@ -115,7 +115,8 @@ const ReceivedFrame* Transport::receive_frame(int n) {
   CaptureHandle* handle = captureSlots[n].handle.get();
   if (handle == nullptr) return nullptr;
   if (handle->receive(receivedFrame.data) != 1) return nullptr;
-  if (receivedFrame.data.size() < kEthernetHeaderLength) {
+  if (receivedFrame.data.size() < kEthernetHeaderLength ||
+      !is_station_mac(receivedFrame.data.data() + 6)) {
     receivedFrame.length = 0;
     return nullptr;
   }
@@ -151,7 +152,8 @@ void Transport::snoop(int n) {
   const bool announces = (type == 0x1A || type == 0x1E) && (first & 0x80) == 0;
   NicRecord& record = nicRecords[n];
   bool runProbe = false;
-  if (selfAddressedSeen || announces) {
+  // Our own address is never the local adapter's (a frame of ours seen coming back).
+  if ((selfAddressedSeen || announces) && !is_own_mac(bytes + 6)) {
     copy_mac(record.localMac.data(), bytes + 6);
     record.present = 1;
     if (type == 0x1A) {
@@ -163,11 +165,13 @@ void Transport::snoop(int n) {
     }
   }
 
+  // A block is taken only from a frame that holds all of it.
+  constexpr std::size_t kStatusBlockAt = 18;
   if (etherType == kEtherTypeHomePlug10 && type == 0x19 && byte_or_zero(frame, 16) == 0x33 &&
-      first == 1) {
+      first == 1 &&
+      static_cast<std::size_t>(frame.length) >= kStatusBlockAt + record.statusBlock.size()) {
     record.statusValid = 1;
-    for (std::size_t i = 0; i < record.statusBlock.size(); ++i)
-      record.statusBlock[i] = byte_or_zero(frame, 18 + i);
+    std::memcpy(record.statusBlock.data(), bytes + kStatusBlockAt, record.statusBlock.size());
   }
 
   if (runProbe && statusProbeHook) {
@@ -232,6 +236,12 @@ void Transport::pause(std::uint64_t deadlineUs, int nic) {
     return;
   }
   backend_.wait_readable(std::span<CaptureHandle* const>(open, count), step);
+}
+
+bool Transport::is_own_mac(const std::uint8_t* mac) const {
+  for (int i = 0; i < nicCount && i < kMaxNics; ++i)
+    if (std::memcmp(captureSlots[static_cast<std::size_t>(i)].mac.data(), mac, 6) == 0) return true;
+  return false;
 }
 
 NicRecord& Transport::current_nic_record() {

@@ -70,7 +70,9 @@ class Transport {
   // 1 when the frame went out. Shorter than 60 bytes: padded with zeros to 60.
   // Longer than 1514, or NIC not open: 0, nothing sent.
   int send_frame(int n, const std::uint8_t* frame, std::size_t length);
-  // One waiting frame of NIC n, or null. Frames shorter than an Ethernet header are dropped.
+  // One waiting frame of NIC n, or null. Frames shorter than an Ethernet header, and
+  // frames whose source is a group or the zero address (no station sends from those),
+  // are dropped: they change nothing.
   const ReceivedFrame* receive_frame(int n);
   // receive_frame with the local-adapter snoop applied.
   const ReceivedFrame* receive_on_nic(int n);
@@ -85,6 +87,9 @@ class Transport {
   // The pause of every polling loop: returns after 1 ms, at the deadline, or as soon as
   // a frame may be waiting on an open NIC (on NIC `nic` only when it is 0..7).
   void pause(std::uint64_t deadlineUs, int nic = -1);
+
+  // True when `mac` is the address of one of the PC's listed NICs.
+  bool is_own_mac(const std::uint8_t* mac) const;
 
   // --- current NIC ---
   NicRecord& current_nic_record();

@@ -199,7 +199,7 @@ TEST_F(TransportTest, SnoopKeepsStatusBlockAndDeliversTheOriginalFrameAfterProbe
   EXPECT_EQ(t.nicRecords[0].statusBlock[0], 1);
   EXPECT_EQ(t.nicRecords[0].statusBlock[49], 50);
 
-  // A short status answer: what lies beyond the frame reads as zero.
+  // A status answer too short to hold its block leaves the kept one alone.
   auto shortStatus = make_frame(kBroadcastMac, kAdapter, 0x887B, 20);
   shortStatus[15] = 0x19;
   shortStatus[16] = 0x33;
@@ -207,8 +207,8 @@ TEST_F(TransportTest, SnoopKeepsStatusBlockAndDeliversTheOriginalFrameAfterProbe
   shortStatus[18] = 0x77;
   arrive(0, shortStatus, true);
   ASSERT_NE(t.receive_on_nic(0), nullptr);
-  EXPECT_EQ(t.nicRecords[0].statusBlock[0], 0x77);
-  EXPECT_EQ(t.nicRecords[0].statusBlock[2], 0);
+  EXPECT_EQ(t.nicRecords[0].statusBlock[0], 1);
+  EXPECT_EQ(t.nicRecords[0].statusBlock[49], 50);
 
   // The probe receives frames of its own; the caller still gets the announcing frame.
   auto announce = make_frame(kBroadcastMac, kAdapter, 0x887B, 60);
