@@ -1,7 +1,7 @@
 // pib_validate on a valid 15560-byte version 4.4 block with every guarded check switched on.
 #include <benchmark/benchmark.h>
 
-#include "maintenance/pib_checker.h"
+#include "maintenance/pib/pib_checker.h"
 #include "maintenance/pib_test_block.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hpav/vendor_requests.h"
-#include "maintenance/pib_checker.h"
+#include "maintenance/pib/pib_checker.h"
 
 namespace zv {
 

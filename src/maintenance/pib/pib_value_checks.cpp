@@ -1,4 +1,4 @@
-#include "maintenance/pib_value_checks.h"
+#include "maintenance/pib/pib_value_checks.h"
 
 #include <array>
 
