@@ -33,11 +33,6 @@ void copy_payload(DecodeContext& c, std::size_t at, std::size_t from, std::size_
 
 // --- handlers for what the table columns cannot say ---
 
-int clear_transfer(DecodeContext& c) {
-  c.transfer = TransferState{};
-  return 0;
-}
-
 // 0xA031: the length of the rest depends on its first byte.
 int decode_a031(DecodeContext& c) {
   std::size_t length = 0;
@@ -116,11 +111,11 @@ constexpr ConfirmationRow kRows[] = {
   // mmtype  name                 min  long  errno     kind               fromT  state        status copy  count len   data decode                 after
   {0xA001, "GET_VERSION",         88,  0,   E14,      K::GetVersion,      false, S::Finished, true,  21,  66,   67,   true,  nullptr,              nullptr},
   {0xA005, "WRITE_MEMORY",        29,  0,   E34,      K::None,            true,  S::Finished, false, 0,   0,    0,    false, decode_write_memory,  nullptr},
-  {0xA00D, "START_IMAGE",         22,  0,   E34,      K::None,            true,  S::Finished, true,  0,   0,    0,    false, clear_transfer,       nullptr},
-  {0xA01D, "0xA01D",              21,  0,   E14,      K::A01D,            false, S::Finished, true,  0,   0,    0,    false, clear_transfer,       nullptr},
+  {0xA00D, "START_IMAGE",         22,  0,   E34,      K::None,            true,  S::Finished, true,  0,   0,    0,    false, finish_transfer,      nullptr},
+  {0xA01D, "0xA01D",              21,  0,   E14,      K::A01D,            false, S::Finished, true,  0,   0,    0,    false, clear_idle_transfer,  nullptr},
   {0xA021, "WRITE_MODULE",        29,  0,   E34,      K::None,            true,  S::Finished, false, 0,   0,    0,    false, decode_write_module,  nullptr},
   {0xA025, "READ_MODULE",         36,  0,   E14,      K::None,            true,  S::Finished, false, 0,   0,    0,    false, decode_read_module,   nullptr},
-  {0xA029, "COMMIT_MODULES",      22,  0,   kNoErrno, K::None,            true,  S::Finished, true,  0,   0,    0,    false, clear_transfer,       nullptr},
+  {0xA029, "COMMIT_MODULES",      22,  0,   kNoErrno, K::None,            true,  S::Finished, true,  0,   0,    0,    false, finish_transfer,      nullptr},
   {0xA031, "0xA031",              0,   0,   kNoErrno, K::A031,            false, S::Finished, true,  21,  3,    0,    true,  decode_a031,          nullptr},
   {0xA035, "0xA035",              28,  0,   E14,      K::None,            false, S::None,     true,  21,  7,    7,    true,  nullptr,              nullptr},
   {0xA036, "0xA036",              51,  0,   E14,      K::None,            false, S::None,     false, 0,   0,    168,  true,  decode_a036,          nullptr},
@@ -132,7 +127,7 @@ constexpr ConfirmationRow kRows[] = {
   {0xA062, "DEVICE_EVENT",        21,  0,   kNoErrno, K::DeviceEvent,     false, S::Queued,   false, 20,  1,    1,    true,  nullptr,              respond_to_device_event},
   {0xA06D, "0xA06D",              0,   0,   kNoErrno, K::A06D,            false, S::Finished, true,  21,  2,    0,    true,  nullptr,              nullptr},
   {0xA071, "0xA071",              603, 0,   kNoErrno, K::A071,            false, S::Finished, true,  21,  582,  0,    false, nullptr,              nullptr},
-  {0xA07D, "RESTORE_DEFAULTS",    21,  0,   E34,      K::RestoreDefaults, false, S::Finished, true,  0,   0,    0,    false, clear_transfer,       nullptr},
+  {0xA07D, "RESTORE_DEFAULTS",    21,  0,   E34,      K::RestoreDefaults, false, S::Finished, true,  0,   0,    0,    false, clear_idle_transfer,  nullptr},
   {0xA091, "0xA091",              606, 0,   kNoErrno, K::A091,            false, S::Finished, true,  21,  585,  0,    false, nullptr,              nullptr},
   {0xA095, "0xA095",              21,  0,   E14,      K::A095,            false, S::Finished, true,  0,   0,    0,    false, nullptr,              nullptr},
 };

@@ -28,5 +28,12 @@ int decode_write_memory(DecodeContext& context);
 int decode_write_module(DecodeContext& context);
 // The read confirmation (0xA025): chunk checks, image header walk, next request.
 int decode_read_module(DecodeContext& context);
+// COMMIT_MODULES and START_IMAGE confirmations: the transfer is over, when it is the
+// answer to its final request (or no transfer runs); anything else is refused (errno 22)
+// and leaves the transfer running.
+int finish_transfer(DecodeContext& context);
+// Confirmations that end no transfer of their own (RESTORE_DEFAULTS, 0xA01D): a running
+// transfer is left alone; with none running, whatever is still queued is dropped.
+int clear_idle_transfer(DecodeContext& context);
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "hpav/confirmation_handlers.h"
 #include "hpav/transfer_frames.h"
+#include "hpav/transfer_match.h"
 #include "hpav/vendor_checksum.h"
 #include "hpav/vendor_frame.h"
 #include "hpav/vendor_layer.h"
@@ -70,6 +71,9 @@ int advance_write(DecodeContext& c, const WriteConfirmation& confirmed) {
   // Without a write in progress there is no cursor to advance; such a confirmation is
   // nobody's answer.
   if (!write_running(t)) return refuse(r, kVendorErrorInvalid);
+  // Only the answer to the chunk just sent moves the write on, and only that one's
+  // error status costs a retry.
+  if (!answers_transfer_request(t.lastRequest, c.frame)) return refuse(r, kVendorErrorInvalid);
   if (r.status != 0) {
     if (t.retryCounter == 0) {
       errno = kVendorErrorInvalid;
@@ -197,6 +201,20 @@ constexpr std::size_t kReadChunkField = 36;
 
 }  // namespace
 
+int finish_transfer(DecodeContext& c) {
+  TransferState& t = c.transfer;
+  // Idle: there is nothing to end. Running: only the answer to the final request ends it.
+  if (t.resultKind != 0 && !answers_transfer_request(t.lastRequest, c.frame))
+    return refuse(c.result, kVendorErrorInvalid);
+  t = TransferState{};
+  return 0;
+}
+
+int clear_idle_transfer(DecodeContext& c) {
+  if (c.transfer.resultKind == 0) c.transfer = TransferState{};
+  return 0;
+}
+
 int decode_write_memory(DecodeContext& c) {
   return advance_write(c, {0, c.frame.le32(25)});
 }
@@ -214,6 +232,7 @@ int decode_read_module(DecodeContext& c) {
   const std::uint32_t moduleId = f.u8(kReadModuleIdField);
   put_le32(&r.payload[kReadModuleIdAt], moduleId);
   if (!read_running(t)) return refuse(r, kVendorErrorInvalid);
+  if (!answers_transfer_request(t.lastRequest, f)) return refuse(r, kVendorErrorInvalid);
   if (r.status != 0) return retry_read(c);
 
   const std::uint32_t length = f.le16(kReadLengthField);

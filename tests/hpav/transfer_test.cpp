@@ -29,6 +29,8 @@ class TransferTest : public ::testing::Test {
       if (eventBefore.count(device.requests.size()) != 0)
         net.backend.deliver("sim0", test::vendor_frame(mmtype::DEVICE_EVENT, 60));
       const Bytes answer = device.answer(request);
+      if (strayBefore.count(device.requests.size() - 1) != 0 && !answer.empty())
+        net.backend.deliver("sim0", stray(answer));
       if (!answer.empty()) net.backend.deliver("sim0", answer);
     });
   }
@@ -91,6 +93,8 @@ class TransferTest : public ::testing::Test {
   test::MemoryNetwork net;
   test::FakeDevice device;
   std::set<std::size_t> eventBefore;  // requests whose answer a DEVICE_EVENT precedes
+  std::set<std::size_t> strayBefore;  // requests whose answer `stray` of it precedes
+  Bytes (*stray)(const Bytes& answer) = nullptr;
   VendorLayer layer{net.transport};
   VendorResult result;
   Bytes frame = Bytes(kRequestCapacity);
@@ -248,6 +252,70 @@ TEST_F(TransferTest, FirstChunkRefusedEndsAtOnceAndIsNotAConfirmation) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(layer.build_next_frame(frame.size(), frame.data()), 0u);
 }
+
+// --- answers that are not the answer to the request in flight ---
+
+Bytes with_source(Bytes frame, const MacAddress& source) {
+  std::copy(source.begin(), source.end(), frame.begin() + 6);
+  return frame;
+}
+Bytes from_device(std::uint16_t type) {
+  Bytes frame = test::vendor_frame(type, 60);
+  return frame;
+}
+
+struct StrayCase {
+  const char* name;
+  std::uint32_t options;  // 0x20 module path, 0 memory path
+  Bytes (*stray)(const Bytes& answer);
+};
+
+const StrayCase kStrays[] = {
+    {"same_answer_from_another_station", 0x20,
+     [](const Bytes& a) { return with_source(a, {0x00, 0xB0, 0x52, 0xAA, 0xBB, 0xCC}); }},
+    {"answer_to_an_earlier_chunk", 0x20,
+     [](const Bytes& a) { Bytes f = a; put_le32(f.data() + 25, 0); f[21] = 1; return f; }},
+    {"length_reaching_the_end", 0x20,
+     [](const Bytes& a) { Bytes f = a; put_le16(f.data() + 23, 0xFFFF); return f; }},
+    {"other_module", 0x20, [](const Bytes& a) { Bytes f = a; f[21] ^= 3; return f; }},
+    {"commit_confirmation", 0x20, [](const Bytes&) { return from_device(0xA029); }},
+    {"restore_defaults_confirmation", 0x20, [](const Bytes&) { return from_device(0xA07D); }},
+    {"memory_answer_from_another_station", 0,
+     [](const Bytes& a) { return with_source(a, {0x00, 0xB0, 0x52, 0xAA, 0xBB, 0xCC}); }},
+    {"memory_answer_to_another_address", 0,
+     [](const Bytes& a) { Bytes f = a; put_le32(f.data() + 21, get_le32(f.data() + 21) + 1024); return f; }},
+    {"memory_length_reaching_the_end", 0,
+     [](const Bytes& a) { Bytes f = a; put_le32(f.data() + 25, 0x00FFFFFF); return f; }},
+    {"start_image_confirmation", 0, [](const Bytes&) { return from_device(0xA00D); }},
+};
+
+class StrayAnswer : public TransferTest, public ::testing::WithParamInterface<StrayCase> {};
+
+// The stray arrives in front of the real answer of every chunk; the write still goes
+// chunk by chunk to the end and finishes once.
+TEST_P(StrayAnswer, NeitherAdvancesNorEndsAWrite) {
+  const StrayCase& c = GetParam();
+  const Bytes image = image_file({{0x00100000, 1000, 0, 0}, {0x00200000, 2500, 1, 2}});
+  const Bytes block = parameter_block(2100, 2100);
+  stray = c.stray;
+  for (std::size_t i = 0; i < 7; ++i) strayBefore.insert(i);
+  ASSERT_EQ(layer.start_module_write(kPc.data(), kDevice.data(), static_cast<std::uint32_t>(image.size()),
+                                     image.data(), 2100, block.data(), c.options), 0);
+  EXPECT_EQ(drive(), std::make_pair(0, 0));
+  if (c.options != 0) {
+    EXPECT_EQ(device.modules[1], image);
+    EXPECT_EQ(device.modules[2], block);
+    EXPECT_EQ(device.requests_of(mmtype::WRITE_MODULE).size(), 4u + 3u);
+    EXPECT_EQ(device.requests_of(mmtype::COMMIT_MODULES).size(), 1u);
+  } else {
+    EXPECT_EQ(device.memoryWrites.size(), 3u + 3u);
+    EXPECT_EQ(device.requests_of(mmtype::START_IMAGE).size(), 1u);
+  }
+  EXPECT_TRUE(idle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strays, StrayAnswer, ::testing::ValuesIn(kStrays),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct BadStart {
   const char* name;
