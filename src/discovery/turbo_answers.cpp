@@ -13,6 +13,7 @@ namespace zv {
 namespace {
 
 constexpr std::size_t kCountedTextsOffset = 26;
+constexpr std::size_t kEntryLengthOffset = 16;
 constexpr std::size_t kFirmwareTextOffset = 18;
 constexpr std::size_t kKeyOffset = 19;
 
@@ -70,10 +71,13 @@ void apply_turbo_identification(Discovery& d, std::span<const std::uint8_t> fram
 
 void apply_turbo_firmware_text(Discovery& d, std::span<const std::uint8_t> frame) {
   DiscoveryState& s = d.state;
+  // The entry's length byte counts the selector in front of the text: the text is one
+  // byte shorter, and the byte behind it belongs to whatever follows the entry.
   std::span<const std::uint8_t> text;
-  if (frame.size() > kFirmwareTextOffset && frame.size() > 16)
+  if (frame.size() > kFirmwareTextOffset && frame[kEntryLengthOffset] > 0)
     text = frame.subspan(kFirmwareTextOffset,
-                         std::min<std::size_t>(frame[16], frame.size() - kFirmwareTextOffset));
+                         std::min<std::size_t>(frame[kEntryLengthOffset] - 1u,
+                                               frame.size() - kFirmwareTextOffset));
   set_fixed_text(s.turboFirmwareText, text);
   // Firmware 1.5 and 1.6 cannot hand keys to other devices.
   const std::string_view stored = fixed_text(s.turboFirmwareText);

@@ -246,11 +246,15 @@ struct FirmwareCase {
 class TurboFirmwareTest : public Hp10AnswersTest,
                           public ::testing::WithParamInterface<FirmwareCase> {};
 
+// The entry's length byte counts the selector and the text; the byte behind the entry
+// (here an 'X') is not part of the text.
 TEST_P(TurboFirmwareTest, OldFirmwareIsFlagged) {
   const auto c = GetParam();
   std::vector<std::uint8_t> data = {kTurboQueryFirmware};
   data.insert(data.end(), c.text, c.text + std::strlen(c.text));
-  arrive(0, hp10_frame(kLocal, kEntryTurboQueryAnswer, data, static_cast<int>(std::strlen(c.text))));
+  auto frame = hp10_frame(kLocal, kEntryTurboQueryAnswer, data);
+  frame[17 + data.size()] = 'X';
+  arrive(0, frame);
   EXPECT_EQ(drain(), 1);
   EXPECT_EQ(fixed_text(d.state.turboFirmwareText), c.text);
   EXPECT_EQ(d.state.turboFirmwareTooOld, c.tooOld);
