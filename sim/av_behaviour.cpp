@@ -54,6 +54,11 @@ std::vector<std::uint8_t> confirm_status(const SimulatedAdapter& adapter, const 
   return frame;
 }
 
+bool is_transfer_request(std::uint16_t mmtype) {
+  return mmtype == av::kWriteModule || mmtype == av::kWriteMemory ||
+         mmtype == av::kCommitModules || mmtype == av::kStartImage;
+}
+
 }  // namespace
 
 const AvBehaviour::Route AvBehaviour::kRoutes[] = {
@@ -70,7 +75,7 @@ const AvBehaviour::Route AvBehaviour::kRoutes[] = {
 };
 
 bool AvBehaviour::takes(const SimulatedAdapter& adapter, const MacAddress& destination) const {
-  if (!adapter.is_av() || adapter.config().faults.silent) return false;
+  if (!adapter.is_av() || adapter.silenced()) return false;
   const bool broadcast = destination == kBroadcastMac;
   if (&adapter == segment_.local())
     return broadcast || destination == adapter.mac() || destination == kAvLocalManagementMac;
@@ -80,7 +85,7 @@ bool AvBehaviour::takes(const SimulatedAdapter& adapter, const MacAddress& desti
 std::vector<Answer> AvBehaviour::handle(std::span<const std::uint8_t> frame) {
   std::vector<Answer> answers;
   SimulatedAdapter* local = segment_.local();
-  if (local == nullptr || !local->is_av() || local->config().faults.silent) return answers;
+  if (local == nullptr || !local->is_av() || local->silenced()) return answers;
   const auto request = av::parse_request(frame);
   if (!request) return answers;
   const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
@@ -93,9 +98,13 @@ std::vector<Answer> AvBehaviour::handle(std::span<const std::uint8_t> frame) {
   std::vector<SimulatedAdapter*> reached;
   for (SimulatedAdapter& adapter : segment_.adapters())
     if (takes(adapter, request->destination)) reached.push_back(&adapter);
-  for (SimulatedAdapter* adapter : reached)
+  const bool transfer = is_transfer_request(request->mmtype);
+  for (SimulatedAdapter* adapter : reached) {
+    if (transfer && !take_transfer_request(*adapter)) continue;
     if (auto answer = (this->*route->handler)(*adapter, *request))
       PowerlineSegment::answer(*adapter, std::move(*answer), answers);
+    if (transfer) apply_transfer_faults(segment_, *adapter, frame, answers);
+  }
   return answers;
 }
 

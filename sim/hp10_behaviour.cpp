@@ -124,7 +124,7 @@ void Hp10Behaviour::answer(SimulatedAdapter& from, const Frame&, std::vector<std
 
 std::vector<Answer> Hp10Behaviour::handle(std::span<const std::uint8_t> bytes) {
   SimulatedAdapter* local = segment_.local();
-  if (local == nullptr || local->is_av() || local->config().faults.silent) return {};
+  if (local == nullptr || local->is_av() || local->silenced()) return {};
   const auto request = hp10::parse(bytes);
   if (!request) return {};
   for (const hp10::Entry& entry : request->entries) {
@@ -317,6 +317,7 @@ void Hp10Behaviour::loader_command(const Frame& request, const hp10::Entry& entr
                         (request.destination == local.mac() && !local.config().loaderAddressOnly);
   const auto f = request.bytes;
   if (!toLoader || entry.offset != 17 || f.size() < 20) return;
+  if (!take_transfer_request(local)) return;
   const std::uint8_t code = f[17];
   WriteRecord& writes = local.writes();
   std::uint8_t reply[16] = {code, 0, 13};
@@ -363,6 +364,7 @@ void Hp10Behaviour::loader_command(const Frame& request, const hp10::Entry& entr
   }
   answer(local, request,
          hp10::FrameBuilder(request.source, request.destination).entry(kLoader, reply).finish());
+  apply_transfer_faults(segment_, local, {}, answers_);
 }
 
 }  // namespace zv::sim

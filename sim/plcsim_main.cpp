@@ -1,5 +1,5 @@
 // plcsim: the simulated adapters of one scenario NIC, answering on a real interface.
-//   plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE]
+//   plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE] [--dump DIR]
 // Prints "plcsim: ready on IF" once it listens; stops on SIGINT or SIGTERM.
 
 #include <csignal>
@@ -9,6 +9,7 @@
 
 #include "sim/packet_daemon.h"
 #include "sim/scenario.h"
+#include "sim/write_record_dump.h"
 
 namespace {
 
@@ -18,18 +19,20 @@ void on_signal(int) { stopRequested.store(true); }
 
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE]\n"
+               "usage: plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE] [--dump DIR]\n"
                "  --iface IF       interface to answer on (in its own network namespace)\n"
                "  --scenario FILE  scenario JSON; its first NIC, or the one named by --nic,\n"
                "                   gives the adapters\n"
-               "  --pcap FILE      write both directions of the traffic to a pcap file\n");
+               "  --pcap FILE      write both directions of the traffic to a pcap file\n"
+               "  --dump DIR       on stopping, write what the local adapter was written\n"
+               "                   (modules, memory, loader modules, writes.json) into DIR\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::string interface, scenarioPath, nicName, pcapPath;
+  std::string interface, scenarioPath, nicName, pcapPath, dumpFolder;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
                           : arg == "--scenario" ? &scenarioPath
                           : arg == "--nic"      ? &nicName
                           : arg == "--pcap"     ? &pcapPath
+                          : arg == "--dump"     ? &dumpFolder
                                                 : nullptr;
     if (target == nullptr || i + 1 == args.size()) {
       std::fprintf(stderr, "plcsim: %s %s\n", target ? "missing value for" : "unknown argument", arg.c_str());
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const unsigned long answered = daemon.run(stopRequested);
     std::printf("plcsim: stopped after answering %lu frame(s)\n", answered);
+    if (!dumpFolder.empty()) {
+      if (zv::sim::SimulatedAdapter* local = daemon.segment().local())
+        zv::sim::dump_write_record(local->writes(), dumpFolder);
+    }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "plcsim: %s\n", e.what());

@@ -102,7 +102,7 @@ Key get_key(const Json& object, const std::string& prefix, Family family, const 
 }
 
 Faults parse_faults(const Json& object, const std::string& where) {
-  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "errorOnChunk", "errorRepeat", "errorStatus"});
+  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "errorOnChunk", "errorRepeat", "errorStatus", "transfer"});
   Faults f;
   f.silent = get(object, "silent", where, f.silent);
   f.dropShare = get(object, "dropShare", where, f.dropShare);
@@ -112,6 +112,7 @@ Faults parse_faults(const Json& object, const std::string& where) {
   f.errorRepeat = get(object, "errorRepeat", where, f.errorRepeat);
   f.errorStatus = get(object, "errorStatus", where, f.errorStatus);
   if (f.errorOnChunk != 0 && f.errorStatus == 0) fail(where + ".errorStatus", "must not be 0");
+  if (object.contains("transfer")) f.transfer = parse_transfer_faults(object["transfer"], where + ".transfer");
   return f;
 }
 

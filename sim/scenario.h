@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/mac.h"
+#include "sim/transfer_faults.h"
 
 namespace zv::sim {
 
@@ -32,6 +33,7 @@ struct Faults {
   std::uint32_t errorOnChunk = 0;   // 1-based transfer chunk request answered with an error
   std::uint32_t errorRepeat = 1;    // that many chunk requests in a row from there
   std::uint8_t errorStatus = 1;     // the status byte of those answers
+  TransferFaults transfer;          // late, repeated and stray transfer answers; silence
 };
 
 struct AdapterConfig {

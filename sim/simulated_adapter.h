@@ -82,6 +82,12 @@ class SimulatedAdapter {
   bool next_chunk_fails();
   // Decides for one answer whether it is lost.
   bool drop_answer();
+  // Transfer requests taken so far (transfer_faults.h), and the silence they may end in.
+  std::uint32_t count_transfer_request() { return ++transferRequests_; }
+  std::uint32_t transfer_requests() const { return transferRequests_; }
+  void go_silent() { silenced_ = true; }
+  // Silent from the start (faults.silent) or since a transfer fault made it so.
+  bool silenced() const { return silenced_ || config_.faults.silent; }
 
   WriteRecord& writes() { return writes_; }
   const WriteRecord& writes() const { return writes_; }
@@ -96,6 +102,8 @@ class SimulatedAdapter {
   std::vector<std::uint8_t> firmware_;
   bool inLoader_ = false;
   std::uint32_t chunkRequests_ = 0;
+  std::uint32_t transferRequests_ = 0;
+  bool silenced_ = false;
   std::mt19937 random_;
   WriteRecord writes_;
 };

@@ -19,6 +19,10 @@ inline std::uint32_t get_le32(const std::uint8_t* p) {
 inline std::uint16_t get_be16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
+inline std::uint32_t get_be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
 inline void put_le16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -29,6 +33,9 @@ inline void put_le32(std::uint8_t* p, std::uint32_t v) {
 inline void put_be16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 8);
   p[1] = static_cast<std::uint8_t>(v);
+}
+inline void put_be32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 // Reads from a byte span; a read that would pass the end fails and leaves the
@@ -106,6 +113,11 @@ class ByteWriter {
     std::uint8_t b[2];
     put_be16(b, v);
     return write(b, 2);
+  }
+  bool be32(std::uint32_t v) {
+    std::uint8_t b[4];
+    put_be32(b, v);
+    return write(b, 4);
   }
 
  private:

@@ -8,6 +8,9 @@
 
 namespace zv {
 
+// The owner of the message boxes the main page's operations show.
+inline constexpr const char* kMainPageOwner = "main page";
+
 enum class NoticeIcon { None, Error, Warning, Information, Question, Stop };
 enum class NoticeButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class NoticeAnswer { Ok, Cancel, Yes, No, Retry };

@@ -25,10 +25,23 @@ enum ImageHeaderWord : std::size_t {
 };
 std::uint32_t image_header_word(const std::uint8_t* header, ImageHeaderWord word);
 
-// Walks the header chain of `file` (`length` bytes) from its first byte and returns the
-// last header (next-header offset 0), or null with errno: 22 a header whose checksum is
-// wrong; 14 a header that does not lie wholly inside the file, or a next-header offset
-// that does not move forward (which would loop forever).
+// What a walk of a firmware image file's header chain found.
+struct ImageChain {
+  const std::uint8_t* lastHeader = nullptr;  // the header with next-header offset 0; null
+                                             // when the chain is broken
+  std::size_t images = 0;       // headers passed, the last one included
+  bool imagesInside = true;     // every image behind a header passed lies inside the file
+  int error = 0;                // why the chain is broken: 22 a header checksum, 14 a header
+                                // not wholly inside the file or a step that does not move
+                                // forward (which would loop forever)
+};
+
+// Walks the header chain of `file` (`length` bytes) from its first byte to the header
+// whose next-header offset is 0. Reads nothing outside the file.
+ImageChain walk_image_chain(const std::uint8_t* file, std::size_t length);
+
+// The last header of the chain (walk_image_chain), or null with errno set to the walk's
+// error (14 also for a missing file).
 const std::uint8_t* last_image_header(const std::uint8_t* file, std::size_t length);
 
 }  // namespace zv

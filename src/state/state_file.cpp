@@ -8,31 +8,12 @@
 #include <ctime>
 #include <memory>
 
+#include "base/file_descriptor.h"
 #include "discovery/fixed_text.h"
 #include "security/key_derivation.h"
 
 namespace zv {
 namespace {
-
-// Owns a file descriptor; closing through close() reports its error.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
@@ -42,21 +23,6 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return true;
-}
-
-// Reads at most `limit` bytes; false on a read error.
-bool read_up_to(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes) {
-  bytes.resize(limit);
-  std::size_t done = 0;
-  while (done < limit) {
-    const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
   return true;
 }
 

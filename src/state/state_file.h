@@ -20,8 +20,6 @@
 
 namespace zv {
 
-// The window that owns the state operations' message boxes.
-inline constexpr const char* kMainPageOwner = "main page";
 // Shown for a file that cannot be read and when a save could not be completed.
 inline constexpr const char* kUnexpectedErrorText = "意外错误，系统正在尝试恢复.";
 // What an unreadable state file is renamed to: its name, this, and the time.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/mac.h"
+#include "support/firmware_images.h"
 
 namespace zv::test {
 
@@ -17,19 +18,6 @@ inline const MacAddress kDevice{0x00, 0xB0, 0x52, 0x11, 0x22, 0x33};
 // `type`, zeros to `length` (which may be shorter than the headers).
 std::vector<std::uint8_t> vendor_frame(std::uint16_t type, std::size_t length,
                                        bool longHeader = false);
-
-struct ImageSpec {
-  std::uint32_t loadAddress;
-  std::uint32_t length;
-  std::uint32_t word4;
-  std::uint32_t word5;
-};
-// A firmware image file: each image behind a valid 44-byte header whose next-header
-// offset points at the following header (0 in the last); image bytes are a pattern.
-std::vector<std::uint8_t> image_file(const std::vector<ImageSpec>& images);
-// Rewrites header word `word` at byte `headerAt` and reseals the header's checksum.
-void set_header_word(std::vector<std::uint8_t>& file, std::size_t headerAt, std::size_t word,
-                     std::uint32_t value);
 
 // A parameter block of `length` bytes whose own length field (bytes 4-5) says
 // `claimedLength`; the rest is a pattern.

@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortKey", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "networkKey": "0102"}}]})", "networkKey"},
         BadCase{"DropShareOutOfRange", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"dropShare": 2}}}]})", "dropShare"},
         BadCase{"RemotesWithoutLocal", R"({"nics": [{"mac": "02:00:00:00:00:01", "remotes": [{"mac": "02:00:00:00:00:03"}]}]})", "local adapter"},
-        BadCase{"MacTwice", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:01"}}]})", "used twice"}),
+        BadCase{"MacTwice", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:01"}}]})", "used twice"},
+        BadCase{"TransferFaultUnknown", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"late": 1}}}}]})", "faults.transfer"},
+        BadCase{"TransferFaultNegative", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"lateMs": -5}}}}]})", "transfer.lateMs"},
+        BadCase{"TransferFaultFraction", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"silentAfter": 2.5}}}}]})", "transfer.silentAfter"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

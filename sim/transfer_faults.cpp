@@ -1,0 +1,96 @@
+#include "sim/transfer_faults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "base/bytes.h"
+#include "sim/av_wire.h"
+#include "sim/powerline_segment.h"
+#include "sim/scenario.h"
+
+namespace zv::sim {
+
+namespace {
+
+template <typename T>
+T field(const nlohmann::json& object, const char* key, const std::string& where, T fallback) {
+  const auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!it->is_boolean()) throw ScenarioError(where + "." + key + ": must be true or false");
+  } else {
+    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xFFFFFFFFu)
+      throw ScenarioError(where + "." + key + ": must be a whole number 0..4294967295");
+  }
+  return it->get<T>();
+}
+
+// A confirmation of `request` from `station` that no real adapter would send: status 0,
+// the fields of the request, and a length that would take the transfer to its end.
+std::vector<std::uint8_t> forged_confirmation(const SimulatedAdapter& station, const av::Request& request) {
+  auto frame = av::make_confirmation(request.source, station.mac(), request.mmtype, false, 9);
+  const auto p = request.payload;
+  if (request.mmtype == av::kWriteModule && p.size() >= 8) {
+    frame[21] = p[0];
+    put_le16(frame.data() + 23, 0xFFFF);
+    std::copy_n(p.begin() + 4, 4, frame.begin() + 25);
+  } else if (request.mmtype == av::kWriteMemory && p.size() >= 8) {
+    std::copy_n(p.begin(), 4, frame.begin() + 21);
+    put_le32(frame.data() + 25, 0xFFFFFFFF);
+  }
+  return frame;
+}
+
+void add_strays(PowerlineSegment& segment, const SimulatedAdapter& addressed,
+                std::span<const std::uint8_t> frame, std::vector<Answer>& answers) {
+  const auto request = av::parse_request(frame);
+  if (!request) return;
+  std::vector<Answer> strays;
+  for (const SimulatedAdapter& station : segment.adapters()) {
+    if (&station == &addressed || !station.config().faults.transfer.strayConfirmations) continue;
+    strays.push_back({forged_confirmation(station, *request), 0});
+    strays.push_back({av::make_confirmation(request->source, station.mac(), av::kCommitModules, false, 1), 0});
+    strays.push_back({av::make_confirmation(request->source, station.mac(), av::kRestoreDefaults, false, 1), 0});
+  }
+  answers.insert(answers.begin(), strays.begin(), strays.end());
+}
+
+}  // namespace
+
+TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::string& where) {
+  if (!object.is_object()) throw ScenarioError(where + ": must be an object");
+  for (const auto& item : object.items())
+    if (item.key() != "lateRequest" && item.key() != "repeatRequest" && item.key() != "lateMs" &&
+        item.key() != "silentAfter" && item.key() != "strayConfirmations")
+      throw ScenarioError(where + ": unknown field \"" + item.key() + "\"");
+  TransferFaults f;
+  f.lateRequest = field(object, "lateRequest", where, f.lateRequest);
+  f.repeatRequest = field(object, "repeatRequest", where, f.repeatRequest);
+  f.lateMs = field(object, "lateMs", where, f.lateMs);
+  f.silentAfter = field(object, "silentAfter", where, f.silentAfter);
+  f.strayConfirmations = field(object, "strayConfirmations", where, f.strayConfirmations);
+  return f;
+}
+
+bool take_transfer_request(SimulatedAdapter& adapter) {
+  const TransferFaults& f = adapter.config().faults.transfer;
+  const std::uint32_t n = adapter.count_transfer_request();
+  if (f.silentAfter != 0 && n > f.silentAfter) adapter.go_silent();
+  return !adapter.silenced();
+}
+
+void apply_transfer_faults(PowerlineSegment& segment, SimulatedAdapter& adapter,
+                           std::span<const std::uint8_t> request, std::vector<Answer>& answers) {
+  const TransferFaults& f = adapter.config().faults.transfer;
+  const std::uint32_t n = adapter.transfer_requests();
+  if (n == f.repeatRequest) {
+    const std::size_t taken = answers.size();
+    for (std::size_t i = 0; i < taken; ++i) answers.push_back({answers[i].frame, answers[i].delayMs + f.lateMs});
+  }
+  if (n == f.lateRequest)
+    for (Answer& answer : answers) answer.delayMs += f.lateMs;
+  if (!request.empty()) add_strays(segment, adapter, request, answers);
+}
+
+}  // namespace zv::sim
