@@ -65,7 +65,8 @@ Session* CliContext::open_session() {
   }
   session_ = std::make_unique<Session>(backend(), clock(), notice(), timer_, layout_,
                                        SessionSetup{program_folder(), folder});
-  session_->discovery.trace = stderr;  // standard output carries the result only
+  // Internal traces only when asked for, and never on standard output (the result's).
+  session_->discovery.trace = options.verbose ? stderr : nullptr;
   view_ = std::make_unique<CliPageView>(*session_);
   page_ = std::make_unique<MainPageCore>(*session_, *view_);
   session_->load_state();

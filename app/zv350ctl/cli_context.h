@@ -30,6 +30,7 @@ struct GlobalOptions {
   std::string data;      // --data: the state's folder
   bool json = false;     // one JSON document on standard output
   bool yes = false;      // answers the questions asked before irreversible steps
+  bool verbose = false;  // internal traces on standard error
 };
 
 // The command-line page: nothing to draw; shown stations' records get their network name

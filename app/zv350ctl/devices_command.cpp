@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/printable_text.h"
 #include "cli_context.h"
 
 #include "base/mac.h"
@@ -73,7 +74,10 @@ int run_devices_command(const std::filesystem::path& dataFolder, bool json, std:
                          {"lastSeen", lastSeen},
                          {"lastSeenText", time_text(lastSeen)}});
     } else {
-      const auto cell = [](std::string text) { return text.empty() ? std::string("-") : text; };
+      // Names come from a file anyone may have written: escaped for the terminal.
+      const auto cell = [](const std::string& text) {
+        return text.empty() ? std::string("-") : escape_for_terminal(text);
+      };
       std::fprintf(out, "%2d  %-20s %s  %-24s %-24s %s\n", i + 1, cell(utf8(r.name)).c_str(),
                    format_mac(r.mac).c_str(), cell(utf8(r.passwordText)).c_str(),
                    cell(utf8(r.networkName)).c_str(), cell(time_text(lastSeen)).c_str());

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
                  "run on the simulated adapters of a scenario file (no privileges needed)");
   app.add_option("--data", context.options.data, "keep the saved state in this folder");
   app.add_flag("--json", context.options.json, "print one JSON document");
+  app.add_flag("--verbose", context.options.verbose, "show internal traces on standard error");
   app.add_flag("--yes", context.options.yes,
                "answer yes to the question asked before a step that cannot be undone");
   for (const zv::AddCommand add : zv::kCommands) add(app, context);

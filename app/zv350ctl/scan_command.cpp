@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/printable_text.h"
 #include "cli_context.h"
 #include "discovery/chip_table.h"
 #include "discovery/discovery.h"
@@ -17,6 +18,9 @@ namespace zv {
 namespace {
 
 std::string utf8(std::span<const char> field) { return cp936_to_utf8(fixed_text(field)); }
+
+// A text from the wire or the records, safe to print on a terminal.
+std::string shown(const nlohmann::json& text) { return escape_for_terminal(text.get<std::string>()); }
 
 // The chip a local adapter's stored firmware text is named after (it begins with the chip
 // name once identified); empty when it names none.
@@ -69,17 +73,17 @@ nlohmann::json station_document(const DiscoveryState& s, const StationEntry& ent
 void print_text(const nlohmann::json& doc, std::FILE* out) {
   std::fprintf(out, "NICs (current %d):\n", doc["currentNic"].get<int>());
   for (const auto& nic : doc["nics"]) {
-    std::fprintf(out, "  %d  %-16s %s  ", nic["index"].get<int>(), nic["name"].get<std::string>().c_str(),
+    std::fprintf(out, "  %d  %-16s %s  ", nic["index"].get<int>(), shown(nic["name"]).c_str(),
                  nic["mac"].get<std::string>().c_str());
     if (!nic["present"].get<bool>()) {
       std::fprintf(out, "no local adapter\n");
       continue;
     }
     std::fprintf(out, "%s  %s  chip %s  firmware %s  network \"%s\"\n",
-                 nic["adapterKindText"].get<std::string>().c_str(), nic["localMac"].get<std::string>().c_str(),
+                 shown(nic["adapterKindText"]).c_str(), nic["localMac"].get<std::string>().c_str(),
                  nic["chipName"].get<std::string>().empty() ? "-" : nic["chipName"].get<std::string>().c_str(),
-                 nic["firmwareText"].get<std::string>().empty() ? "-" : nic["firmwareText"].get<std::string>().c_str(),
-                 nic["networkName"].get<std::string>().c_str());
+                 nic["firmwareText"].get<std::string>().empty() ? "-" : shown(nic["firmwareText"]).c_str(),
+                 shown(nic["networkName"]).c_str());
   }
   if (!doc["found"].get<bool>()) std::fprintf(out, "未搜索到本地电力线以太网适配器，请检查连接是否正常.\n");
   std::fprintf(out, "Stations of NIC %d:\n", doc["currentNic"].get<int>());
@@ -87,8 +91,8 @@ void print_text(const nlohmann::json& doc, std::FILE* out) {
   for (const auto& st : doc["stations"]) {
     const double rate = st["rate"].get<double>();
     std::fprintf(out, "  %s  %-12s type %d  %-40s %8s  %s\n", st["mac"].get<std::string>().c_str(),
-                 st["name"].get<std::string>().c_str(), st["deviceType"].get<int>(),
-                 st["firmwareText"].get<std::string>().empty() ? "-" : st["firmwareText"].get<std::string>().c_str(),
+                 shown(st["name"]).c_str(), st["deviceType"].get<int>(),
+                 st["firmwareText"].get<std::string>().empty() ? "-" : shown(st["firmwareText"]).c_str(),
                  rate > 0 ? (std::to_string(static_cast<long>(rate)) + " Mbps").c_str() : "?",
                  st["inUse"].get<bool>() ? "in use" : "dropped");
   }
@@ -133,11 +137,12 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
                            {"nics", nics},
                            {"stations", stations}};
   if (c.options.json)
-    std::fprintf(stdout, "%s\n", doc.dump(2).c_str());
+    std::fprintf(stdout, "%s\n", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   else
     print_text(doc, stdout);
   transport.close_all_nics();
-  return kExitOk;
+  // A script can tell that no local adapter was found on any NIC.
+  return found ? kExitOk : kExitFailed;
 }
 
 }  // namespace

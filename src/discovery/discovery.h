@@ -29,7 +29,8 @@ struct Discovery {
   // The main page; null: no page (every call does nothing). Not owned.
   MainPageSeam* mainPage = nullptr;
   // Internal traces ("valid", "something wrong in BHAPI_GETVERSION \n"); null: silent.
-  std::FILE* trace = stdout;
+  // Silent unless a front end asks for them (they are no text for a user's terminal).
+  std::FILE* trace = nullptr;
   // scan_all_nics calls running now: a main-page refresh asked for inside a scan (a
   // HomePlug 1.0 statistics answer taken while it waits) must not clear the table it fills.
   int scanDepth = 0;

@@ -18,7 +18,6 @@ namespace zv::test {
 
 class DiscoveryTest : public ::testing::Test {
  protected:
-  DiscoveryTest() { d.trace = nullptr; }
   ~DiscoveryTest() override { std::filesystem::remove_all(logFolder); }
 
   // Opens `count` plain interfaces "sim0".. (no adapters behind them).

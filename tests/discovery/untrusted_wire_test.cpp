@@ -145,5 +145,22 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StatusAnswerLength,
                                            StatusLength{"whole_block", 68, true}),
                          test::CaseName{});
 
+TEST_F(ScanTest, InternalTracesStayOffTheUsersTerminal) {
+  open_nics(1);
+  net.transport.nicRecords[0].present = 1;
+  add_or_refresh_station(d, test::station_mac(2).data());
+  // A statistics answer with one station record and two zero (padding) records.
+  std::vector<std::uint8_t> data(7 + 3 * 12, 0);
+  data[0] = 0x03;
+  const MacAddress station = test::station_mac(2);
+  std::copy(station.begin(), station.end(), data.begin() + 7);
+  arrive(0, hp10_frame(test::station_mac(1), kEntryNetworkStats, data, 187));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  process_hp10_answers(d);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace zv

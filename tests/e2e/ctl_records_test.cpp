@@ -16,7 +16,9 @@ namespace {
 class CtlRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    data = std::filesystem::path(testing::TempDir()) / "zv-ctl-records";
+    // One folder per test: ctest runs them in parallel.
+    data = std::filesystem::path(testing::TempDir()) /
+           ("zv-ctl-records-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(data);
     ASSERT_EQ(ctl("scan").exitCode, 0);
   }
