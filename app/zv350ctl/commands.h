@@ -11,6 +11,9 @@ void add_nics_command(CLI::App& app, CliContext& context);
 void add_devices_command(CLI::App& app, CliContext& context);
 void add_scan_commands(CLI::App& app, CliContext& context);  // scan, connect
 void add_record_commands(CLI::App& app, CliContext& context);  // rename, delete
+void add_reset_command(CLI::App& app, CliContext& context);
+void add_upgrade_command(CLI::App& app, CliContext& context);
+void add_upgrade_turbo_command(CLI::App& app, CliContext& context);
 
 using AddCommand = void (*)(CLI::App&, CliContext&);
 // In the order --help lists them.
@@ -19,6 +22,9 @@ inline constexpr AddCommand kCommands[] = {
     add_scan_commands,
     add_devices_command,
     add_record_commands,
+    add_reset_command,
+    add_upgrade_command,
+    add_upgrade_turbo_command,
 };
 
 }  // namespace zv

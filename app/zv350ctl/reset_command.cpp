@@ -1,0 +1,66 @@
+// reset: the factory reset of the current NIC's local HomePlug AV adapter, as the main
+// page's 恢复出厂设置 button runs it.
+
+#include <algorithm>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "maintenance/factory_reset.h"
+#include "maintenance/maintenance_texts.h"
+#include "maintenance_cli.h"
+
+namespace zv {
+namespace {
+
+int run_reset(CliContext& c, int nic) {
+  Session* session = start_session_on(c, nic);
+  if (session == nullptr) return c.exitCode;
+  int status = kExitFailed;
+  nlohmann::ordered_json outcome{{"command", "reset"}};
+  {
+    FactoryReset reset(session->discovery, session->cycle);
+    const Transport& t = session->transport;
+    outcome["nic"] = reset.nic();
+    outcome["adapter"] = format_mac(t.nicRecords[static_cast<std::size_t>(std::clamp(reset.nic(), 0, kMaxNics - 1))].localMac);
+    if (!reset.possible()) {
+      c.notice().show(Notice{texts::kResetFailed, texts::kResetDialogCaption, NoticeIcon::Error,
+                             NoticeButtons::Ok, kMainPageOwner});
+      outcome["result"] = "refused";
+      outcome["text"] = texts::kResetFailed;
+    } else if (!ask_before_acting(c, texts::kResetPrompt, texts::kResetDialogCaption)) {
+      outcome["result"] = "not confirmed";
+    } else {
+      const InterruptGuard guard;
+      std::string last;
+      const int confirmed = reset.confirm([&](const char* text) {
+        last = text;
+        std::fprintf(stderr, "[%s] %s\n", texts::kResetDialogCaption, text);
+      });
+      if (InterruptGuard::take())
+        std::fprintf(stderr, "zv350ctl: a factory reset cannot be cancelled; it ran to its end\n");
+      outcome["result"] = confirmed ? "succeeded" : "failed";
+      outcome["text"] = last;
+      status = confirmed ? kExitOk : kExitFailed;
+    }
+  }
+  session->cycle.stop_scan_timer();
+  c.save();
+  session->transport.close_all_nics();
+  print_outcome(c, outcome);
+  return status;
+}
+
+}  // namespace
+
+void add_reset_command(CLI::App& app, CliContext& context) {
+  auto nic = std::make_shared<int>(-1);
+  CLI::App* reset = app.add_subcommand(
+      "reset", "restore the factory settings of the local HomePlug AV adapter (asks first)");
+  reset->add_option("--nic", *nic, "the NIC of the adapter (default: the first with an adapter)")
+      ->check(CLI::Range(0, 7));
+  reset->callback([&context, nic] { context.exitCode = run_reset(context, *nic); });
+}
+
+}  // namespace zv
