@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "sim/scenario_fields.h"
 #include "sim/sim_keys.h"
 
 namespace zv::sim {
@@ -56,13 +57,7 @@ void only_known_keys(const Json& object, const std::string& where, std::initiali
 
 template <typename T>
 T get(const Json& object, const char* key, const std::string& where, T fallback) {
-  const auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  try {
-    return it->get<T>();
-  } catch (const Json::exception&) {
-    fail(where + "." + key, "has the wrong type");
-  }
+  return scenario_field(object, key, where, fallback);
 }
 
 MacAddress get_mac(const Json& object, const char* key, const std::string& where) {
@@ -179,11 +174,34 @@ AdapterConfig default_adapter(Family family, const MacAddress& mac) {
   return a;
 }
 
+// The field whose value is the number `literal` that no field can hold (1e400): the last
+// key written before the literal's first appearance; empty when none is found.
+std::string field_of_literal(std::string_view text, std::string_view literal) {
+  const std::size_t at = text.find(literal);
+  if (at == std::string_view::npos) return "";
+  const std::size_t colon = text.rfind(':', at);
+  if (colon == std::string_view::npos) return "";
+  const std::size_t close = text.rfind('"', colon);
+  if (close == std::string_view::npos || close == 0) return "";
+  const std::size_t open = text.rfind('"', close - 1);
+  if (open == std::string_view::npos) return "";
+  return std::string(text.substr(open + 1, close - open - 1));
+}
+
 Scenario parse_scenario(std::string_view text) {
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::out_of_range& e) {
+    // A number beyond every field's range: name the field it was given for.
+    std::string what = e.what();
+    const std::size_t quote = what.find('\'');
+    const std::size_t end = quote == std::string::npos ? quote : what.find('\'', quote + 1);
+    const std::string field =
+        end == std::string::npos ? "" : field_of_literal(text, std::string_view(what).substr(quote + 1, end - quote - 1));
+    throw ScenarioError((field.empty() ? std::string("scenario") : "\"" + field + "\"") +
+                        ": number out of range (" + what + ")");
+  } catch (const Json::exception& e) {
     throw ScenarioError(std::string("not JSON: ") + e.what());
   }
   only_known_keys(document, "scenario", {"description", "seed", "nics"});

@@ -8,23 +8,12 @@
 #include "sim/av_wire.h"
 #include "sim/powerline_segment.h"
 #include "sim/scenario.h"
+#include "sim/scenario_fields.h"
 
 namespace zv::sim {
 
 namespace {
 
-template <typename T>
-T field(const nlohmann::json& object, const char* key, const std::string& where, T fallback) {
-  const auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean()) throw ScenarioError(where + "." + key + ": must be true or false");
-  } else {
-    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xFFFFFFFFu)
-      throw ScenarioError(where + "." + key + ": must be a whole number 0..4294967295");
-  }
-  return it->get<T>();
-}
 
 // A confirmation of `request` from `station` that no real adapter would send: status 0,
 // the fields of the request, and a length that would take the transfer to its end.
@@ -65,11 +54,11 @@ TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::st
         item.key() != "silentAfter" && item.key() != "strayConfirmations")
       throw ScenarioError(where + ": unknown field \"" + item.key() + "\"");
   TransferFaults f;
-  f.lateRequest = field(object, "lateRequest", where, f.lateRequest);
-  f.repeatRequest = field(object, "repeatRequest", where, f.repeatRequest);
-  f.lateMs = field(object, "lateMs", where, f.lateMs);
-  f.silentAfter = field(object, "silentAfter", where, f.silentAfter);
-  f.strayConfirmations = field(object, "strayConfirmations", where, f.strayConfirmations);
+  f.lateRequest = scenario_field(object, "lateRequest", where, f.lateRequest);
+  f.repeatRequest = scenario_field(object, "repeatRequest", where, f.repeatRequest);
+  f.lateMs = scenario_field(object, "lateMs", where, f.lateMs);
+  f.silentAfter = scenario_field(object, "silentAfter", where, f.silentAfter);
+  f.strayConfirmations = scenario_field(object, "strayConfirmations", where, f.strayConfirmations);
   return f;
 }
 

@@ -1,6 +1,7 @@
 #include "state/state_file_format.h"
 
 #include "base/bytes.h"
+#include "state/loaded_values.h"
 
 namespace zv {
 namespace {
@@ -65,6 +66,7 @@ StateFileFault decode_state_file(std::span<const std::uint8_t> bytes, StateFile&
   if (!read_i32s(reader, state.layout.columnOrder) || !read_i32s(reader, state.layout.columnWidths) ||
       !read_i32(reader, state.layout.sortDirection) || !read_i32(reader, state.layout.sortColumn))
     return StateFileFault::ShortRead;
+  make_loaded_values_safe(state);
   return StateFileFault::None;
 }
 

@@ -67,7 +67,8 @@ std::vector<std::uint8_t> encode_state_file(std::int32_t currentNic, const Stati
 
 // Reads a file's bytes into `state` item by item, in file order, and stops at the first
 // fault. A currentNic above 7 becomes 7. Bytes after the last item are ignored (a later
-// version may add some). `state` holds the items read before a fault.
+// version may add some). `state` holds the items read before a fault. A file read whole
+// has its values made safe to use (make_loaded_values_safe).
 StateFileFault decode_state_file(std::span<const std::uint8_t> bytes, StateFile& state);
 
 }  // namespace zv

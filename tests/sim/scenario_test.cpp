@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MacTwice", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:01"}}]})", "used twice"},
         BadCase{"TransferFaultUnknown", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"late": 1}}}}]})", "faults.transfer"},
         BadCase{"TransferFaultNegative", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"lateMs": -5}}}}]})", "transfer.lateMs"},
+        BadCase{"DelayTooLargeForItsField", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"delayMs": 1e10}}}]})", "faults.delayMs"},
+        BadCase{"NegativeFraction", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"errorRepeat": -1.5}}}]})", "faults.errorRepeat"},
+        BadCase{"ByteAbove255", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "chipCode": 260}}]})", "chipCode"},
+        BadCase{"StatusByteAbove255", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"errorOnChunk": 1, "errorStatus": 257}}}]})", "faults.errorStatus"},
+        BadCase{"NegativeSeed", R"({"seed": -1, "nics": []})", "scenario.seed"},
+        BadCase{"RateNotFinite", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "phyRateMbps": 1e400}}]})", "\"phyRateMbps\": number out of range"},
+        BadCase{"FractionalKind", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "family": "hp10", "kind": 2.5}}]})", "kind"},
         BadCase{"TransferFaultFraction", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"silentAfter": 2.5}}}}]})", "transfer.silentAfter"}),
     [](const auto& param) { return std::string(param.param.name); });
 
