@@ -80,10 +80,16 @@ int discover_av_stations(Discovery& d, const std::uint8_t* localAdapterMac) {
     form = NetworkInfoForm::Long;
   else
     return 1;
-  send_vendor_request(d, localAdapterMac, mmtype::NETWORK_INFO);
+  // The local adapter is known to be there: a lost answer would lose every station of
+  // this cycle, so the request is sent again, twice at most.
   VendorResult answer;
-  if (d.vendor.wait_confirmation(mmtype::NETWORK_INFO, answer))
-    register_av_stations(d, received_payload(d, answer, form), form);
+  for (int attempt = 0; attempt < kTriesForKnownAdapter; ++attempt) {
+    send_vendor_request(d, localAdapterMac, mmtype::NETWORK_INFO);
+    if (d.vendor.wait_confirmation(mmtype::NETWORK_INFO, answer)) {
+      register_av_stations(d, received_payload(d, answer, form), form);
+      break;
+    }
+  }
   return 1;
 }
 

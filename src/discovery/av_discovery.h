@@ -21,9 +21,15 @@ struct NetworkInfoLayout {
 inline constexpr NetworkInfoLayout kShortNetworkInfo{18, 19, 15};  // rate: entry byte 13
 inline constexpr NetworkInfoLayout kLongNetworkInfo{27, 33, 24};   // rate: le16 at 16-17
 
+// Where an answer is expected from an adapter known to be there (the local probe on a
+// NIC that had an adapter at the last scan, NETWORK_INFO, each parameter-block chunk):
+// the first try and two more.
+inline constexpr int kTriesForKnownAdapter = 3;
+
 // Asks the local adapter at `localAdapterMac` for its network (the header form follows
-// header_version: short below 4 and for 5, long for 4, nothing otherwise) and registers
-// the stations of its answer. Always 1.
+// header_version: short below 4 and for 5, long for 4, nothing otherwise; sent up to
+// kTriesForKnownAdapter times until an answer comes) and registers the stations of its
+// answer. Always 1.
 int discover_av_stations(Discovery& d, const std::uint8_t* localAdapterMac);
 
 // Registers the stations listed in `payload`, the NETWORK_INFO answer payload as far as

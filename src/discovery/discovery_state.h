@@ -68,6 +68,10 @@ struct DiscoveryState {
   std::uint8_t turboFirmwareTooOld = 0;
   // NICs whose status probe is running: a probe never nests on its own NIC.
   std::array<bool, kMaxNics> statusProbeRunning{};
+  // A scan has run in this program: from then on a NIC's NicRecord tells whether it had
+  // an adapter at the last scan; before, its saved StationBlock does.
+  bool scannedOnce = false;
+  std::array<bool, kMaxNics> adapterAtLastScan{};  // as the scan under way found it
 };
 
 // The missesTillDrop start value for a scan's retry count: clamped to 1..10.

@@ -14,10 +14,12 @@ inline constexpr std::size_t kLocalParameterBlockCapacity = 15560;
 
 // Reads the parameter block of `localAdapterMac` through the current NIC chunk by chunk
 // (READ_MODULE, module 2) and, when the block passes pib_validate with 0 or 3, copies its
-// NMK into `nmk`. Returns 1 once the whole block arrived (also when it failed the check;
-// `nmk` is then unchanged); -1 when the NIC's address is zero, the transfer did not
-// start, a chunk's answer did not come within 100 ms, or the block would not fit the
-// buffer (the read stops there).
+// NMK into `nmk`. A chunk whose answer does not come within 100 ms is asked for again
+// (three tries in all); a read that still breaks off, or a block that fails the check,
+// is read again from the start (three reads at most). Returns 1 once a whole block
+// arrived (also when the last one failed the check; `nmk` is then unchanged); -1 when
+// the NIC's address is zero, the transfer did not start, a chunk's answer did not come
+// in three tries on the last read, or the block would not fit the buffer.
 int read_local_nmk(Discovery& d, const std::uint8_t* localAdapterMac,
                    std::span<std::uint8_t, 16> nmk);
 

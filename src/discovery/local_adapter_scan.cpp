@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "discovery/av_discovery.h"
 #include "discovery/chip_table.h"
 #include "discovery/fixed_text.h"
 #include "discovery/hp10_answers.h"
@@ -100,6 +101,12 @@ std::uint8_t scan_all_nics(Discovery& d) {
   } running(d.scanDepth);
   Transport& t = d.transport;
   DiscoveryState& s = d.state;
+  for (int i = 0; i < kMaxNics; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    s.adapterAtLastScan[n] = s.scannedOnce ? t.nicRecords[n].present != 0
+                                           : s.stationBlocks[n].localPresent != 0;
+  }
+  s.scannedOnce = true;
   t.close_all_nics();
   for (NicRecord& record : t.nicRecords) record.present = 0;
   t.open_all_nics();
@@ -153,7 +160,15 @@ int probe_av_adapter(Discovery& d, VendorResult* answer) {
     return entry != nullptr && entry->inUse != 0;
   };
   VendorResult local;
-  d.vendor.wait_confirmation(mmtype::GET_VERSION, answer != nullptr ? *answer : local, from);
+  VendorResult& into = answer != nullptr ? *answer : local;
+  // An adapter that was there at the last scan is asked again, twice at most, before it
+  // counts as gone; a NIC without one is asked once, as always.
+  const int nic = std::clamp(d.transport.currentNic, 0, kMaxNics - 1);
+  const int tries = d.state.adapterAtLastScan[static_cast<std::size_t>(nic)] ? kTriesForKnownAdapter : 1;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    if (attempt > 0) send_vendor_request(d, kAvLocalManagementMac.data(), mmtype::GET_VERSION);
+    if (d.vendor.wait_confirmation(mmtype::GET_VERSION, into, from)) break;
+  }
   return d.vendor.confirmation_seen;
 }
 
