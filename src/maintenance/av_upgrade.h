@@ -99,7 +99,8 @@ class AvUpgrade {
   bool running() const { return running_.load(); }
 
   // Waits for the worker to end, shows the failure text of a failed upgrade ("错误",
-  // owner the main page) and returns the outcome. Cancelled shows nothing.
+  // owner the main page) and returns the outcome. Cancelled shows nothing. Without a
+  // worker started: Failed, no text, nothing shown.
   AvUpgradeOutcome finish();
 
  private:
