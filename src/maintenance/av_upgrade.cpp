@@ -53,6 +53,7 @@ void AvUpgrade::show(const char* text, const char* caption, NoticeIcon icon) {
 }
 
 bool AvUpgrade::start_av_upgrade() {
+  if (worker_.joinable()) return false;  // the worker owns the transport now
   Transport& t = d_.transport;
   identified_ = false;
   facts_ = AvAdapterFacts{};
