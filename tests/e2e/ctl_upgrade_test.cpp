@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,8 +39,10 @@ class CtlUpgrade : public ::testing::Test {
     const std::string why = test::VethNetwork::unavailable_reason();
     if (!why.empty()) GTEST_SKIP() << why;
     veth = std::make_unique<test::VethNetwork>();
+    // Of this process alone: others may run the same test on the machine at the same time.
     folder = std::filesystem::path(testing::TempDir()) /
-             ("zv-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("zv-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
