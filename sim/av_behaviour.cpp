@@ -130,7 +130,12 @@ std::optional<AvBehaviour::Frame> AvBehaviour::network_info(SimulatedAdapter& ad
   auto& all = segment_.adapters();
   for (const SimulatedAdapter& other : all)
     if (&other != &adapter && other.is_av() && other.same_network(adapter)) peers.push_back(&other);
-  const std::size_t last = layout.firstStation + peers.size() * layout.entrySize;
+  // A hostile network lists addresses no station can have, the asker's own among them.
+  std::vector<MacAddress> bogus;
+  if (segment_.config().hostile.groupMacsInLists)
+    bogus = {kBroadcastMac, MacAddress{0x01, 0x00, 0x5E, 0x00, 0x00, 0xFB}, kZeroMac, request.source};
+  const std::size_t listed = peers.size() + bogus.size();
+  const std::size_t last = layout.firstStation + listed * layout.entrySize;
   auto frame = av::make_confirmation(request.source, adapter.mac(), request.mmtype,
                                      request.longHeader, layout.first + last - av::payload_offset(request.longHeader));
   if (peers.empty()) return frame;  // no network formed: zero networks
@@ -148,7 +153,9 @@ std::optional<AvBehaviour::Frame> AvBehaviour::network_info(SimulatedAdapter& ad
   p[layout.role] = &adapter == cco ? kRoleCco : 0;
   std::copy(cco->mac().begin(), cco->mac().end(), p + layout.ccoMac);
   p[layout.ccoTei] = tei_of(cco);
-  p[layout.stationCount] = static_cast<std::uint8_t>(peers.size());
+  p[layout.stationCount] = static_cast<std::uint8_t>(listed);
+  for (std::size_t i = 0; i < bogus.size(); ++i)
+    std::copy(bogus[i].begin(), bogus[i].end(), p + layout.firstStation + (peers.size() + i) * layout.entrySize);
   for (std::size_t i = 0; i < peers.size(); ++i) {
     std::uint8_t* e = p + layout.firstStation + i * layout.entrySize;
     std::copy(peers[i]->mac().begin(), peers[i]->mac().end(), e);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/hostile.h"
+
 namespace zv::sim {
 
 PacketDaemon::PacketDaemon(PacketSocket socket, const NicConfig& nic, std::uint32_t seed,
@@ -14,12 +16,25 @@ unsigned long PacketDaemon::run(const std::atomic<bool>& stop) {
   using namespace std::chrono;
   unsigned long answered = 0;
   std::vector<std::uint8_t> frame;
+  // A hostile network's flood: unrelated frames on a fixed beat, not captured.
+  const std::uint32_t perSecond = segment_.config().hostile.floodPerSecond;
+  const auto floodPeriod = perSecond != 0 ? duration_cast<steady_clock::duration>(seconds{1}) / perSecond
+                                          : steady_clock::duration::zero();
+  const std::vector<std::uint8_t> unrelated = flood_frame();
+  Time nextFlood = steady_clock::now();
   while (!stop.load()) {
     auto now = steady_clock::now();
     send_due(now);
+    if (perSecond != 0) {
+      // After a stall the beat resumes from now instead of sending the backlog at once.
+      if (now - nextFlood > seconds{1}) nextFlood = now;
+      for (; nextFlood <= now; nextFlood += floodPeriod) socket_.send(unrelated);
+    }
     milliseconds wait{50};
     if (!later_.empty())
       wait = std::clamp(duration_cast<milliseconds>(later_.begin()->first - now), milliseconds{0}, wait);
+    if (perSecond != 0)
+      wait = std::clamp(duration_cast<milliseconds>(nextFlood - now), milliseconds{0}, wait);
     if (!socket_.receive(frame, static_cast<int>(wait.count()))) continue;
     capture(frame);
     auto answers = segment_.receive(frame);

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,20 +20,22 @@ void on_signal(int) { stopRequested.store(true); }
 
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE] [--dump DIR]\n"
+               "usage: plcsim --iface IF --scenario FILE [--nic NAME] [--pcap FILE] [--dump DIR] [--flood N]\n"
                "  --iface IF       interface to answer on (in its own network namespace)\n"
                "  --scenario FILE  scenario JSON; its first NIC, or the one named by --nic,\n"
                "                   gives the adapters\n"
                "  --pcap FILE      write both directions of the traffic to a pcap file\n"
                "  --dump DIR       on stopping, write what the local adapter was written\n"
-               "                   (modules, memory, loader modules, writes.json) into DIR\n");
+               "                   (modules, memory, loader modules, writes.json) into DIR\n"
+               "  --flood N        also send N unrelated 0x88E1 frames a second (as the\n"
+               "                   scenario's \"hostile\": {\"floodPerSecond\": N})\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::string interface, scenarioPath, nicName, pcapPath, dumpFolder;
+  std::string interface, scenarioPath, nicName, pcapPath, dumpFolder, flood;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
                           : arg == "--nic"      ? &nicName
                           : arg == "--pcap"     ? &pcapPath
                           : arg == "--dump"     ? &dumpFolder
+                          : arg == "--flood"    ? &flood
                                                 : nullptr;
     if (target == nullptr || i + 1 == args.size()) {
       std::fprintf(stderr, "plcsim: %s %s\n", target ? "missing value for" : "unknown argument", arg.c_str());
@@ -65,7 +69,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "plcsim: the scenario has no NIC %s\n", nicName.empty() ? "at all" : nicName.c_str());
       return 2;
     }
-    zv::sim::PacketDaemon daemon(zv::sim::PacketSocket::open(interface), *nic, scenario.seed, pcapPath);
+    zv::sim::NicConfig served = *nic;
+    if (!flood.empty()) {
+      char* end = nullptr;
+      const unsigned long perSecond = std::strtoul(flood.c_str(), &end, 10);
+      if (end == flood.c_str() || *end != '\0' || perSecond > 100000) {
+        std::fprintf(stderr, "plcsim: --flood takes 0..100000 frames a second\n");
+        return 2;
+      }
+      served.hostile.floodPerSecond = static_cast<std::uint32_t>(perSecond);
+    }
+    zv::sim::PacketDaemon daemon(zv::sim::PacketSocket::open(interface), served, scenario.seed, pcapPath);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::printf("plcsim: ready on %s with %zu adapter(s) of %s\n", interface.c_str(),

@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "sim/av_behaviour.h"
 #include "sim/av_wire.h"
+#include "sim/hostile.h"
 #include "sim/hp10_behaviour.h"
 #include "sim/hp10_wire.h"
 
@@ -18,7 +19,11 @@ PowerlineSegment::PowerlineSegment(const NicConfig& config, std::uint32_t seed) 
 std::vector<Answer> PowerlineSegment::receive(std::span<const std::uint8_t> frame) {
   if (frame.size() < 14) return {};
   switch (get_be16(frame.data() + 12)) {
-    case av::kEtherType: return AvBehaviour(*this).handle(frame);
+    case av::kEtherType: {
+      auto answers = AvBehaviour(*this).handle(frame);
+      add_hostile_answers(*this, frame, answers);
+      return answers;
+    }
     case hp10::kEtherType: return Hp10Behaviour(*this).handle(frame);
     default: return {};
   }

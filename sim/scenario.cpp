@@ -111,6 +111,17 @@ Faults parse_faults(const Json& object, const std::string& where) {
   return f;
 }
 
+Hostile parse_hostile(const Json& object, const std::string& where) {
+  only_known_keys(object, where, {"lateAnswers", "wrongSources", "groupMacsInLists", "floodPerSecond"});
+  Hostile h;
+  h.lateAnswers = get(object, "lateAnswers", where, h.lateAnswers);
+  h.wrongSources = get(object, "wrongSources", where, h.wrongSources);
+  h.groupMacsInLists = get(object, "groupMacsInLists", where, h.groupMacsInLists);
+  h.floodPerSecond = get(object, "floodPerSecond", where, h.floodPerSecond);
+  if (h.floodPerSecond > 100000) fail(where + ".floodPerSecond", "must be 0..100000");
+  return h;
+}
+
 AdapterConfig parse_adapter(const Json& object, const std::string& where) {
   only_known_keys(object, where,
                   {"mac", "family", "chipCode", "version", "name", "devicePassword", "networkPassword",
@@ -213,11 +224,12 @@ Scenario parse_scenario(std::string_view text) {
   std::set<MacAddress> macs;
   for (std::size_t i = 0; i < nics.size(); ++i) {
     const std::string where = "nics[" + std::to_string(i) + "]";
-    only_known_keys(nics[i], where, {"name", "mac", "local", "remotes"});
+    only_known_keys(nics[i], where, {"name", "mac", "local", "remotes", "hostile"});
     NicConfig nic;
     nic.name = get<std::string>(nics[i], "name", where, "sim" + std::to_string(i));
     nic.mac = get_mac(nics[i], "mac", where);
     if (nics[i].contains("local")) nic.local = parse_adapter(nics[i]["local"], where + ".local");
+    if (nics[i].contains("hostile")) nic.hostile = parse_hostile(nics[i]["hostile"], where + ".hostile");
     const Json remotes = nics[i].value("remotes", Json::array());
     if (!remotes.is_array()) fail(where + ".remotes", "must be an array");
     if (!remotes.empty() && !nic.local) fail(where + ".remotes", "need a local adapter");

@@ -54,11 +54,24 @@ struct AdapterConfig {
   bool loaderAddressOnly = false;   // Turbo loader answers only at 00:04:87:FE:11:00
 };
 
+// A network that misbehaves on purpose, for the demo and for tests of what the program
+// accepts. Off by default; set per NIC with "hostile" in a scenario file.
+struct Hostile {
+  bool lateAnswers = false;        // a GET_VERSION to a remote station first brings another
+                                   // station's answer, as if late for an earlier request
+  bool wrongSources = false;       // every answer is preceded by copies from a group and the
+                                   // zero source address
+  bool groupMacsInLists = false;   // NETWORK_INFO also lists the broadcast, a multicast, the
+                                   // zero and the asking NIC's own address
+  std::uint32_t floodPerSecond = 0;  // unrelated 0x88E1 frames to the broadcast address
+};
+
 struct NicConfig {
   std::string name;                 // interface name, e.g. "sim0"
   MacAddress mac{};                 // the PC's card
   std::optional<AdapterConfig> local;   // none: nothing is wired to this card
   std::vector<AdapterConfig> remotes;   // stations behind the local adapter
+  Hostile hostile;
 };
 
 struct Scenario {

@@ -1,5 +1,6 @@
 #include "sim/simulated_network.h"
 
+#include "sim/hostile.h"
 #include "sim/pcap_writer.h"
 
 namespace zv::sim {
@@ -12,7 +13,18 @@ SimulatedNetwork::SimulatedNetwork(MemoryBackend& backend, VirtualClock& clock, 
     segments_.push_back(std::make_unique<PowerlineSegment>(nic, scenario.seed + static_cast<std::uint32_t>(i)));
     backend_.add_interface(nic.name, nic.mac);
     backend_.attach(nic.name, [this, i](std::span<const std::uint8_t> frame) { on_frame(i, frame); });
+    if (nic.hostile.floodPerSecond != 0) flood(i, 1'000'000 / nic.hostile.floodPerSecond);
   }
+}
+
+void SimulatedNetwork::flood(std::size_t index, std::uint64_t periodUs) {
+  // One frame a period for as long as the network lives: the clock only moves when the
+  // program waits, so the flood costs nothing while nobody does.
+  clock_.schedule_after_us(periodUs, [this, index, periodUs, alive = alive_] {
+    if (!*alive) return;
+    backend_.deliver(names_[index], flood_frame());
+    flood(index, periodUs);
+  });
 }
 
 SimulatedNetwork::~SimulatedNetwork() {

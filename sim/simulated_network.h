@@ -43,6 +43,7 @@ class SimulatedNetwork {
  private:
   void on_frame(std::size_t index, std::span<const std::uint8_t> frame);
   void send_answer(std::size_t index, std::vector<std::uint8_t> frame);
+  void flood(std::size_t index, std::uint64_t periodUs);
 
   MemoryBackend& backend_;
   VirtualClock& clock_;

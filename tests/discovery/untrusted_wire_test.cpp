@@ -2,6 +2,8 @@
 // become stations or the local adapter, and a block is taken only from a frame holding it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "discovery/av_discovery.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
@@ -11,6 +13,7 @@
 #include "packed_field.h"
 #include "scan_fixture.h"
 #include "sim_fixture.h"
+#include "sim/scenario.h"
 #include "support/hostile_frames.h"
 
 namespace zv {
@@ -144,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StatusAnswerLength,
                                            StatusLength{"one_byte_short", 67, false},
                                            StatusLength{"whole_block", 68, true}),
                          test::CaseName{});
+
+// The simulator's hostile network: late answers of other stations, answers from group and
+// zero addresses, group and own addresses listed, and a flood passing by.
+TEST_F(ScanTest, HostileNetworkShowsOnlyWhatIsTrue) {
+  const char* source = std::getenv("ZV_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "ZV_SOURCE_DIR is not set";
+  const sim::Scenario scenario = sim::load_scenario_file(std::string(source) + "/sim/scenarios/av-hostile.json");
+  simulated = std::make_unique<sim::SimulatedNetwork>(net.backend, net.clock, scenario);
+  const std::uint64_t start = net.clock.now_us();
+  ASSERT_EQ(scan_all_nics(d), 1);
+  const MacAddress local{0x00, 0xB0, 0x52, 0x0A, 0x00, 0x01};
+  EXPECT_EQ(net.transport.nicRecords[0].localMac, local);
+  discover_av_stations(d, local.data());
+  // The flood costs no time beyond the waits themselves.
+  EXPECT_LT(net.clock.now_us() - start, 2'000'000u);
+
+  std::vector<MacAddress> listed;
+  for (const StationEntry& entry : block().stations)
+    if (field(entry.inUse) != 0) listed.push_back(entry.mac);
+  const MacAddress garage{0x00, 0xB0, 0x52, 0x0A, 0x00, 0x04};
+  EXPECT_EQ(listed, (std::vector<MacAddress>{{0x00, 0xB0, 0x52, 0x0A, 0x00, 0x02},
+                                             {0x00, 0xB0, 0x52, 0x0A, 0x00, 0x03}, garage}));
+  // The silent garage station shows nothing another station said.
+  const StationEntry* silent = find_station_by_mac(d, garage.data());
+  ASSERT_NE(silent, nullptr);
+  EXPECT_EQ(fixed_text(silent->firmwareVersion), "");
+  EXPECT_EQ(field(silent->rate.current), 0);
+  EXPECT_EQ(d.state.deviceCount, 1);
+  EXPECT_EQ(d.state.deviceRecords[0].mac, local);
+}
 
 TEST_F(ScanTest, InternalTracesStayOffTheUsersTerminal) {
   open_nics(1);
