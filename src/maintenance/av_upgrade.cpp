@@ -20,14 +20,16 @@ class AvUpgrade::Control final : public AvTransferControl {
       cancelled = stop_.stop_requested();
       if (!cancelled && final) owner_.finalQueued_ = true;
     }
-    if (!cancelled && final && report_)
-      report_({AvUpgradeStage::Finishing, last_, texts::kUpgrading});
+    if (!cancelled && final) {
+      stage_ = AvUpgradeStage::Finishing;
+      if (report_) report_({stage_, last_, texts::kUpgrading});
+    }
     return !cancelled;
   }
   bool stop_requested() override { return stop_.stop_requested(); }
   void progress(const AvTransferProgress& progress) override {
     last_ = progress;
-    if (report_) report_({owner_.stage(), progress, texts::kUpgrading});
+    if (report_) report_({stage_, progress, texts::kUpgrading});
   }
   const AvTransferProgress& last() const { return last_; }
 
@@ -36,6 +38,7 @@ class AvUpgrade::Control final : public AvTransferControl {
   std::stop_token stop_;
   const ProgressCallback& report_;
   AvTransferProgress last_;
+  AvUpgradeStage stage_ = AvUpgradeStage::Transferring;
 };
 
 AvUpgrade::AvUpgrade(Discovery& d, ScanCycle& cycle)
@@ -114,10 +117,13 @@ bool AvUpgrade::prepare(const std::filesystem::path& nvm, const std::filesystem:
 bool AvUpgrade::start(ProgressCallback onProgress, std::function<void()> onFinished) {
   if (!prepared_ || worker_.joinable()) return false;
   onFinished_ = std::move(onFinished);
+  {
+    // The worker's own stop source is made here, not taken from the jthread: a report may
+    // reach cancel() before the jthread object is assigned.
+    const std::lock_guard lock(mutex_);
+    stop_ = std::stop_source();
+  }
   running_.store(true);
-  // The worker's own stop source is made here, not taken from the jthread: a report may
-  // reach cancel() before the jthread object is assigned.
-  stop_ = std::stop_source();
   worker_ = std::jthread([this, stop = stop_.get_token(), report = std::move(onProgress)] {
     work(stop, report);
   });
@@ -129,11 +135,6 @@ bool AvUpgrade::cancel() {
   if (!running() || finalQueued_) return false;
   stop_.request_stop();
   return true;
-}
-
-AvUpgradeStage AvUpgrade::stage() {
-  const std::lock_guard lock(mutex_);
-  return finalQueued_ ? AvUpgradeStage::Finishing : AvUpgradeStage::Transferring;
 }
 
 void AvUpgrade::work(std::stop_token stop, ProgressCallback onProgress) {

@@ -106,7 +106,6 @@ class AvUpgrade {
  private:
   class Control;
   void work(std::stop_token stop, ProgressCallback onProgress);
-  AvUpgradeStage stage();
   void show(const char* text, const char* caption, NoticeIcon icon);
 
   Discovery& d_;
