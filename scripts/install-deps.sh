@@ -4,7 +4,11 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev ieee-data
-          iproute2 python3)
+          iproute2 python3
+          # the window: Qt 6 Widgets, Print Support and Test (qt6-base-dev brings all
+          # three and the offscreen platform the window tests and screenshots use), and
+          # a font with the Chinese characters of its texts
+          qt6-base-dev fonts-wqy-microhei)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -114,6 +114,8 @@ std::uint8_t process_hp10_answers(Discovery& d, std::string* text, std::uint64_t
       break;
     }
     handled = handle_hp10_answer(d, frame, text) ? 1 : 0;
+    // A flood of answers keeps this loop going: let the window breathe between frames.
+    d.transport.idle(clock.left_until(deadlineUs, Transport::kNoDeadline));
     if (const std::uint64_t step = clock.left_until(deadlineUs, 1000)) clock.sleep_us(step);
   }
   return handled;

@@ -219,10 +219,15 @@ int Transport::wait_for_self_addressed_frame(int n, std::uint32_t timeoutMs) {
 
 void Transport::delay_ms(std::uint32_t ms) {
   const std::uint64_t deadline = clock_.deadline_after_ms(ms);
-  while (const std::uint64_t step = clock_.left_until(deadline, 1000)) clock_.sleep_us(step);
+  while (const std::uint64_t step = clock_.left_until(deadline, 1000)) {
+    idle(clock_.left_until(deadline, kNoDeadline));
+    clock_.sleep_us(clock_.left_until(deadline, step));
+  }
 }
 
 void Transport::pause(std::uint64_t deadlineUs, int nic) {
+  if (clock_.reached(deadlineUs)) return;
+  idle(clock_.left_until(deadlineUs, kNoDeadline));
   const std::uint64_t step = clock_.left_until(deadlineUs, 1000);
   if (step == 0) return;
   CaptureHandle* open[kMaxNics];

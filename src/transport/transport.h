@@ -52,6 +52,12 @@ class Transport {
   // Runs the HomePlug 1.0 status probe on a NIC when the snoop sees a local HomePlug
   // 1.0 or Turbo adapter announce itself; discovery fills it.
   std::function<void(int nic)> statusProbeHook;
+  // Called from every wait (pause, delay_ms, the draining of answers) before it sleeps,
+  // with the microseconds left to the wait's deadline (kNoDeadline when it has none). A
+  // front end with a window keeps it responsive here; the hook must not call back into
+  // this transport. Empty: nothing runs.
+  std::function<void(std::uint64_t usLeft)> idleHook;
+  static constexpr std::uint64_t kNoDeadline = UINT64_MAX;
 
   // --- NIC table ---
   // Lists the interfaces (at most 8 kept) and reads their addresses; 0 when listing failed.
@@ -87,6 +93,10 @@ class Transport {
   // The pause of every polling loop: returns after 1 ms, at the deadline, or as soon as
   // a frame may be waiting on an open NIC (on NIC `nic` only when it is 0..7).
   void pause(std::uint64_t deadlineUs, int nic = -1);
+  // Runs idleHook, if any, with `usLeft`.
+  void idle(std::uint64_t usLeft) {
+    if (idleHook) idleHook(usLeft);
+  }
 
   // True when `mac` is the address of one of the PC's listed NICs.
   bool is_own_mac(const std::uint8_t* mac) const;

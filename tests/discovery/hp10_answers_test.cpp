@@ -131,6 +131,15 @@ TEST_F(Hp10AnswersTest, AnAvFrameStopsTheDraining) {
   EXPECT_NE(find_station_by_mac(d, station_mac(6).data()), nullptr);
 }
 
+TEST_F(Hp10AnswersTest, DrainingIdlesBetweenFramesWithTheTimeLeft) {
+  std::vector<std::uint64_t> left;
+  d.transport.idleHook = [&](std::uint64_t usLeft) { left.push_back(usLeft); };
+  arrive(0, hp10_frame(station_mac(5), kEntryStatisticsAnswer, {}));
+  arrive(0, hp10_frame(station_mac(6), kEntryStatisticsAnswer, {}));
+  drain();
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{100'000, 99'000}));  // a frame costs 1 ms
+}
+
 // Status answer: kind, then the 50-byte block.
 std::vector<std::uint8_t> status_answer(std::uint8_t kind, std::uint8_t fill) {
   std::vector<std::uint8_t> data(51, fill);

@@ -256,6 +256,19 @@ TEST_F(TransportTest, DelayAndPauseKeepTheirDeadlines) {
   EXPECT_EQ(net.clock.now_us() - start, 300u);  // never past the deadline
 }
 
+TEST_F(TransportTest, WaitsOfferTheIdleHookTheTimeLeft) {
+  open(1);
+  std::vector<std::uint64_t> left;
+  t.idleHook = [&](std::uint64_t usLeft) { left.push_back(usLeft); };
+  t.delay_ms(3);
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{3000, 2000, 1000}));
+  left.clear();
+  const auto start = net.clock.now_us();
+  t.pause(start + 5'000);
+  t.pause(start);  // at its deadline a pause neither waits nor idles
+  EXPECT_EQ(left, std::vector<std::uint64_t>{5000});
+}
+
 TEST(FrameHelpers, Hp10HeaderAndKeyWidths) {
   std::uint8_t frame[20];
   std::fill(std::begin(frame), std::end(frame), 0xCC);

@@ -1,0 +1,43 @@
+#pragma once
+// The user-notice seam as real message boxes: the notice's caption as title, its icon
+// ("Stop" boxes as critical) and buttons, owned by the window registered under the
+// notice's owner name (none for an empty or unknown owner). The wait cursor nests: the
+// arrow returns when every set_wait_cursor(true) was matched by a false, and a box shown
+// meanwhile has the arrow.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "base/user_notice.h"
+
+class QMessageBox;
+
+namespace zv::ui {
+
+class QtUserNotice final : public UserNotice {
+ public:
+  ~QtUserNotice() override;
+
+  NoticeAnswer show(const Notice& notice) override;
+  void set_wait_cursor(bool busy) override;
+  void show_progress(const std::string& text) override;
+
+  // The window that owns boxes whose owner is `name` (kMainPageOwner for the main page).
+  void register_owner(const std::string& name, QWidget* window);
+  // Receives progress texts (the page that shows them sets it).
+  std::function<void(const std::string&)> progressSink;
+  // Called with every box just before it runs, so tests can answer it.
+  std::function<void(QMessageBox&)> beforeShow;
+
+  int waitDepth() const { return waitDepth_; }
+
+ private:
+  std::map<std::string, QPointer<QWidget>> owners_;
+  int waitDepth_ = 0;
+};
+
+}  // namespace zv::ui
