@@ -88,4 +88,14 @@ bool CBmp::show(const QString& path, QPainter& painter, int x, int y) {
   return true;
 }
 
+QPixmap load_picture(const QString& path, int size) {
+  CBmp bitmap;
+  if (size <= 0 || !bitmap.load(path)) return QPixmap();
+  QImage image(size, size, QImage::Format_RGB32);
+  QPainter painter(&image);
+  bitmap.draw(painter, 0, 0, size, size);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
 }  // namespace zv::ui

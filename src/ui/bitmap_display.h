@@ -6,6 +6,7 @@
 // draws and frees; nothing is kept between paints.
 
 #include <QImage>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 
@@ -33,5 +34,8 @@ class CBmp {
  private:
   QImage image_;
 };
+
+// The picture of `path` drawn at `size` x `size` (list icons); null when it is unusable.
+QPixmap load_picture(const QString& path, int size);
 
 }  // namespace zv::ui

@@ -59,3 +59,27 @@ TEST(VirtualClock, RunsEventsInOrderAndStopsWhenAsked) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(VirtualClockPaced, FollowsRealTimeAndRunsEventsThatFellDue) {
+  VirtualClock clock;
+  clock.pace_with_real_time();
+  RealClock real;
+  bool ran = false;
+  clock.schedule_after_us(5'000, [&] { ran = true; });
+  const std::uint64_t realStart = real.now_us();
+  const std::uint64_t start = clock.now_us();
+  real.sleep_us(8'000);  // nobody sleeps on the clock: reading it catches up
+  EXPECT_GE(clock.now_us() - start, 8'000u);
+  EXPECT_TRUE(ran);
+  // Sleeping on a paced clock takes real time.
+  const std::uint64_t before = real.now_us();
+  clock.sleep_us(10'000);
+  EXPECT_GE(real.now_us() - before, 10'000u);
+  EXPECT_LE(clock.now_us() - start, real.now_us() - realStart + 1'000);
+}
+
+}  // namespace
+}  // namespace zv

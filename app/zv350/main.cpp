@@ -1,0 +1,197 @@
+// zv350: the window over the core. With --simulate it runs on simulated adapters, in real
+// time, without privileges, keeping its state apart from the real one.
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "measure.h"
+#include "session/instance_lock.h"
+#include "session/program_files.h"
+#include "sim/simulated_environment.h"
+#include "state/data_folder.h"
+#include "transport/pcap_backend.h"
+#include "ui/bitmap_display.h"
+#include "ui/gui_system.h"
+
+namespace {
+
+struct Options {
+  std::string scenario;
+  std::string data;
+  std::string screenshots;
+  int measureSeconds = -1;
+};
+
+// A platform without a screen (offscreen, minimal) has nobody to read a box.
+bool has_display() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+// Polls `done` every 20 ms; runs `then` once it holds or after `limitMs`.
+void when(std::function<bool()> done, int limitMs, std::function<void()> then) {
+  auto* timer = new QTimer;
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, limitMs, done = std::move(done), then = std::move(then)] {
+    *waited += 20;
+    if (!done() && *waited < limitMs) return;
+    timer->stop();
+    timer->deleteLater();
+    then();
+  });
+  timer->start(20);
+}
+
+// "mainPage" -> "main-page".
+QString file_name_of(const QString& objectName) {
+  QString name;
+  for (const QChar c : objectName) {
+    if (c.isUpper()) name += '-';
+    name += c.toLower();
+  }
+  return name + ".png";
+}
+
+// Writes a PNG of every tab into `folder` once the first scan cycle has filled the lists,
+// then quits.
+void take_screenshots(zv::ui::GuiSystem& gui, const QString& folder) {
+  QDir().mkpath(folder);
+  QObject::connect(&gui.main_page(), &zv::ui::MainPage::firstScanDone, [&gui, folder] {
+    when([&gui] { return gui.main_page().core().full_scans() > 0; }, 20000, [&gui, folder] {
+      QTabWidget& tabs = gui.sheet().tabs();
+      for (int i = 0; i < tabs.count(); ++i) {
+        tabs.setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString path = folder + "/" + file_name_of(tabs.widget(i)->objectName());
+        if (!gui.sheet().grab().save(path)) std::fprintf(stderr, "zv350: cannot write %s\n", qPrintable(path));
+      }
+      gui.sheet().reject();
+    });
+  });
+}
+
+// Prints the start-up times, the longest event-loop gap during `seconds` of scan cycles
+// and during a rescan, and the memory at both ends; then quits.
+void measure(zv::ui::GuiSystem& gui, int seconds) {
+  static zv::ui::EventLoopGapMeter meter;
+  struct FirstPaint : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !seen) {
+        seen = true;
+        std::printf("first-paint-ms %.1f\n", zv::ui::ms_since_process_start());
+        std::fflush(stdout);
+      }
+      return false;
+    }
+  };
+  gui.main_page().installEventFilter(new FirstPaint);
+  QObject::connect(&gui.main_page(), &zv::ui::MainPage::firstScanDone, [&gui, seconds] {
+    std::printf("first-scan-done-ms %.1f\n", zv::ui::ms_since_process_start());
+    when([&gui] { return gui.main_page().device_list().rowCount() > 0; }, 20000, [&gui, seconds] {
+      std::printf("device-list-filled-ms %.1f\n", zv::ui::ms_since_process_start());
+      std::printf("startup-longest-gap-ms %.1f\n", meter.restart());
+      std::printf("rss-kib-start %ld\n", zv::ui::resident_kib());
+      std::fflush(stdout);
+      QTimer::singleShot(seconds * 1000, [&gui] {
+        std::printf("cycle-longest-gap-ms %.1f\n", meter.restart());
+        std::printf("full-scans %d\n", gui.main_page().core().full_scans());
+        std::printf("rss-kib-end %ld\n", zv::ui::resident_kib());
+        std::fflush(stdout);
+        // A rescan, then the cycle it asks for up to its full scan.
+        gui.main_page().findChild<QPushButton*>("scanButton")->click();
+        const int scans = gui.main_page().core().full_scans();
+        when([&gui, scans] { return gui.main_page().core().full_scans() > scans; }, 20000, [&gui] {
+          std::printf("rescan-longest-gap-ms %.1f\n", meter.restart());
+          std::printf("event-pump-turns %d\n", gui.calls().depth());
+          std::fflush(stdout);
+          gui.sheet().reject();
+        });
+      });
+    });
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Options options;
+  CLI::App cli{"zv350: HomePlug powerline adapters"};
+  cli.add_option("--simulate", options.scenario,
+                 "run on the simulated adapters of a scenario file (no privileges needed)");
+  cli.add_option("--data", options.data, "keep the saved state in this folder");
+  cli.add_option("--screenshots", options.screenshots,
+                 "write a PNG of every tab into this folder once the lists are filled, then quit");
+  cli.add_option("--measure", options.measureSeconds,
+                 "print start-up times, event-loop gaps over this many seconds of scanning and "
+                 "during a rescan, and the memory; then quit")
+      ->check(CLI::Range(1, 24 * 3600));
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  const std::filesystem::path programFolder = zv::program_folder();
+  const QPixmap icon = zv::ui::load_picture(
+      QString::fromStdString(zv::find_program_file(programFolder, "zv350.bmp").string()), 64);
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+
+  zv::RealClock realClock;
+  zv::PcapBackend pcap;
+  zv::Clock* clock = &realClock;
+  zv::CaptureBackend* backend = &pcap;
+  std::unique_ptr<zv::sim::SimulatedEnvironment> simulated;
+  if (!options.scenario.empty()) {
+    try {
+      simulated = std::make_unique<zv::sim::SimulatedEnvironment>(zv::sim::load_scenario_file(options.scenario));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zv350: %s\n", e.what());
+      return 2;
+    }
+    simulated->clock.pace_with_real_time();
+    clock = &simulated->clock;
+    backend = &simulated->backend;
+  }
+
+  zv::ui::QtUserNotice startNotice;
+  auto tell = [&](const zv::Notice& notice) {
+    std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
+    if (has_display()) startNotice.show(notice);
+  };
+  const std::filesystem::path dataFolder = zv::data_folder_for(options.data, simulated != nullptr, startNotice, "");
+  if (dataFolder.empty()) {
+    std::fprintf(stderr, "zv350: the data folder cannot be made\n");
+    return 2;
+  }
+  zv::InstanceLock lock;
+  std::string why;
+  switch (lock.acquire(zv::instance_lock_path(dataFolder), &why)) {
+    case zv::LockResult::Acquired:
+      break;
+    case zv::LockResult::HeldByAnother:
+      tell({zv::already_running_text(), "注意!", zv::NoticeIcon::Error, zv::NoticeButtons::Ok, ""});
+      return 0;
+    case zv::LockResult::Failed:
+      std::fprintf(stderr, "zv350: no single-instance lock (%s); another copy could write the state too\n",
+                   why.c_str());
+      break;
+  }
+
+  zv::ui::GuiSystem gui(*backend, *clock, {zv::SessionSetup{programFolder, dataFolder}});
+  QObject::connect(&gui.sheet(), &QDialog::finished, &app, &QApplication::quit);
+  if (!options.screenshots.empty()) take_screenshots(gui, QString::fromStdString(options.screenshots));
+  if (options.measureSeconds > 0) measure(gui, options.measureSeconds);
+  gui.show();
+  return app.exec();
+}

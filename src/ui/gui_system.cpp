@@ -1,0 +1,54 @@
+#include "ui/gui_system.h"
+
+#include <QTimer>
+
+#include "ui/about_page.h"
+#include "ui/diagnostics_page.h"
+#include "ui/private_network_page.h"
+
+namespace zv::ui {
+
+GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
+  UserNotice& notice = setup.notice ? *setup.notice : static_cast<UserNotice&>(qtNotice_);
+  PeriodicTimer& timer = setup.timer ? *setup.timer : static_cast<PeriodicTimer&>(qtTimer_);
+  MainPageActions& actions = setup.actions ? *setup.actions : static_cast<MainPageActions&>(noActions_);
+  session_ = std::make_unique<Session>(backend, clock, notice, timer, listProxy_, std::move(setup.session));
+  pump_ = std::make_unique<EventPump>(session_->transport);
+
+  mainPage_ = new MainPage(*session_, calls_, actions);
+  listProxy_.attach(&mainPage_->device_list());
+  {
+    CoreCall call(calls_);
+    session_->load_state();
+  }
+  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"}};
+  if (session_->prefs.diagnosticsLevel != 0) pages.emplace_back(new DiagnosticsPage, "诊断");
+  pages.emplace_back(new AboutPage, "关于");
+  sheet_ = std::make_unique<PropertySheet>(QString::fromUtf8(session_->prefs.appCaption.data()), pages);
+  qtNotice_.register_owner(kMainPageWindow, mainPage_);
+
+  QObject::connect(sheet_.get(), &PropertySheet::pageShown, mainPage_, [this](QWidget* page) {
+    if (page == mainPage_) mainPage_->activate();
+  });
+  QObject::connect(sheet_.get(), &PropertySheet::pageLeft, mainPage_, [this](QWidget* page) {
+    if (page == mainPage_) mainPage_->deactivate();
+  });
+  QObject::connect(sheet_.get(), &PropertySheet::closing, mainPage_, [this](QWidget* page) {
+    if (page == mainPage_) mainPage_->deactivate();
+  });
+}
+
+GuiSystem::~GuiSystem() {
+  // The pages go before the session they draw.
+  listProxy_.attach(nullptr);
+  sheet_.reset();
+  pump_.reset();
+  session_->cycle.stop_scan_timer();
+}
+
+void GuiSystem::show() {
+  sheet_->show();
+  QTimer::singleShot(0, mainPage_, [this] { mainPage_->start(); });
+}
+
+}  // namespace zv::ui

@@ -1,0 +1,63 @@
+#pragma once
+// The whole window on a running system: the session with the Qt seams (message boxes, the
+// scan tick on a QTimer, the event pump in the waits), the property sheet and its pages.
+// The wire and the clock come from outside, so the tests run the real window on the
+// simulator with the virtual clock and a hand-ticked timer.
+
+#include <QObject>
+
+#include <memory>
+
+#include "session/session.h"
+#include "ui/core_calls.h"
+#include "ui/device_list_proxy.h"
+#include "ui/event_pump.h"
+#include "ui/main_page.h"
+#include "ui/main_page_actions.h"
+#include "ui/property_sheet.h"
+#include "ui/qt_periodic_timer.h"
+#include "ui/qt_user_notice.h"
+
+namespace zv::ui {
+
+struct GuiSetup {
+  SessionSetup session;
+  // Null: real message boxes. Tests record and answer them instead.
+  UserNotice* notice = nullptr;
+  // Null: the scan tick on the event loop (QTimer). Tests tick by hand.
+  PeriodicTimer* timer = nullptr;
+  // Null: the buttons that open the dialogs do nothing.
+  MainPageActions* actions = nullptr;
+};
+
+class GuiSystem {
+ public:
+  // Makes the session, loads the saved state into it and builds the sheet (not shown).
+  GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup);
+  ~GuiSystem();
+  GuiSystem(const GuiSystem&) = delete;
+  GuiSystem& operator=(const GuiSystem&) = delete;
+
+  // Shows the sheet; the main page's first scan starts from the event loop once the
+  // window is up, so the first paint never waits for the wire.
+  void show();
+
+  Session& session() { return *session_; }
+  PropertySheet& sheet() { return *sheet_; }
+  MainPage& main_page() { return *mainPage_; }
+  CoreCalls& calls() { return calls_; }
+  QtUserNotice& qt_notice() { return qtNotice_; }
+
+ private:
+  CoreCalls calls_;
+  QtUserNotice qtNotice_;
+  QtPeriodicTimer qtTimer_{calls_};
+  NoMainPageActions noActions_;
+  DeviceListProxy listProxy_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<EventPump> pump_;
+  std::unique_ptr<PropertySheet> sheet_;
+  MainPage* mainPage_ = nullptr;  // owned by the sheet
+};
+
+}  // namespace zv::ui

@@ -1,0 +1,279 @@
+#include "ui/main_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+#include "session/program_files.h"
+#include "ui/bitmap_display.h"
+
+namespace zv::ui {
+namespace {
+
+constexpr int kNicRole = Qt::UserRole;
+constexpr int kKindColumnWidth = 145;
+
+// Draws "cert.bmp" at its own size on every paint; nothing when the file is unusable.
+class CertBadge final : public QWidget {
+ public:
+  CertBadge(QString path, QWidget* parent) : QWidget(parent), path_(std::move(path)) {
+    setObjectName("certBadge");
+    CBmp probe;
+    setFixedSize(probe.load(path_) ? probe.image_size() : QSize(0, 0));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    CBmp::show(path_, painter, 0, 0);
+  }
+
+ private:
+  QString path_;
+};
+
+QPushButton* make_button(const char* name, const char* text, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* make_label(const char* name, const char* text, QWidget* parent) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+std::string no_permission_text(const Transport& transport, const std::string& program) {
+  if (transport.nicCount <= 0) return "";
+  for (int n = 0; n < transport.nicCount && n < kMaxNics; ++n) {
+    const CaptureSlot& slot = transport.captureSlots[static_cast<std::size_t>(n)];
+    if (slot.handle || slot.openFailure != OpenFailure::NoPermission) return "";
+  }
+  return "没有收发原始以太网帧的权限 (CAP_NET_RAW)，无法打开网卡。请以 root 执行: setcap cap_net_raw+ep " + program;
+}
+
+MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions, QWidget* parent)
+    : QWidget(parent), s_(session), calls_(calls), actions_(actions) {
+  setObjectName("mainPage");
+  const PrefsRecord& prefs = s_.prefs;
+  const std::filesystem::path programFolder = s_.setup.programFolder;
+  auto programFile = [programFolder](std::string_view name) { return find_program_file(programFolder, name); };
+
+  localList_ = new QTableWidget(0, 2, this);
+  localList_->setObjectName("localList");
+  localList_->setHorizontalHeaderLabels({"设备类型", "MAC地址"});
+  localList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  localList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  localList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  localList_->verticalHeader()->hide();
+  localList_->setShowGrid(false);
+  localList_->setWordWrap(false);
+  localList_->horizontalHeader()->setSectionsClickable(false);
+  localList_->setColumnWidth(0, kKindColumnWidth);
+  localList_->horizontalHeader()->setStretchLastSection(true);
+  QPalette colours = localList_->palette();
+  colours.setColor(QPalette::Text, QColor(0x11, 0x00, 0x88));
+  localList_->setPalette(colours);
+  if (prefs.iconSize > 0) localList_->setIconSize(QSize(prefs.iconSize, prefs.iconSize));
+  localList_->setMaximumHeight(120);
+
+  deviceList_ = new DeviceList(
+      DeviceList::Context{s_.discovery, s_.cycle, s_.prefs, calls_,
+                          [] { return static_cast<std::int64_t>(std::time(nullptr)); }, programFile},
+      this);
+  deviceList_->attach_state(s_.stateContext);
+
+  connectionText_ = make_label("connectionText", "", this);
+  deviceCountText_ = make_label("deviceCountText", "", this);
+  networkTypeText_ = make_label("networkTypeText", "", this);
+  statusText_ = make_label("statusText", "", this);
+  statusText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connectionText_->setWordWrap(true);
+
+  auto* connectButton = make_button("connectButton", "连接", this);
+  resetButton_ = make_button("resetButton", "恢复出厂设置", this);
+  upgradeButton_ = make_button("upgradeButton", "软件升级", this);
+  auto* renameButton = make_button("renameButton", "重命名", this);
+  auto* passwordButton = make_button("passwordButton", "输入密码", this);
+  auto* addButton = make_button("addButton", "添加", this);
+  auto* scanButton = make_button("scanButton", "扫描", this);
+  scanButton->setDefault(true);
+  resetButton_->setEnabled(false);  // a scan that finds an AV adapter enables it
+  upgradeButton_->setEnabled(false);
+
+  auto* top = new QGridLayout;
+  top->addWidget(make_label("localListLabel", "本地设备:", this), 0, 0);
+  top->addWidget(localList_, 1, 0);
+  auto* localButtons = new QVBoxLayout;
+  localButtons->addWidget(connectButton);
+  localButtons->addWidget(resetButton_);
+  localButtons->addWidget(upgradeButton_);
+  localButtons->addStretch();
+  top->addLayout(localButtons, 1, 1);
+  top->addWidget(new CertBadge(QString::fromStdString(programFile("cert.bmp").string()), this), 0, 2, 2, 1,
+                 Qt::AlignTop | Qt::AlignRight);
+  top->setColumnStretch(0, 1);
+
+  auto* texts = new QHBoxLayout;
+  texts->addWidget(deviceCountText_);
+  texts->addSpacing(24);
+  texts->addWidget(networkTypeText_);
+  texts->addStretch();
+  texts->addWidget(statusText_);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(deviceList_, 1);
+  auto* deviceButtons = new QVBoxLayout;
+  deviceButtons->addWidget(renameButton);
+  deviceButtons->addWidget(passwordButton);
+  deviceButtons->addWidget(addButton);
+  deviceButtons->addStretch();
+  deviceButtons->addWidget(scanButton);
+  bottom->addLayout(deviceButtons);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(connectionText_);
+  layout->addLayout(texts);
+  layout->addLayout(bottom, 1);
+
+  core_ = std::make_unique<MainPageCore>(s_, *this);
+
+  connect(connectButton, &QPushButton::clicked, this, &MainPage::on_connect);
+  connect(scanButton, &QPushButton::clicked, this, &MainPage::on_scan);
+  connect(addButton, &QPushButton::clicked, this, &MainPage::on_add);
+  connect(upgradeButton_, &QPushButton::clicked, this, &MainPage::on_upgrade);
+  connect(renameButton, &QPushButton::clicked, this, [this] { deviceList_->start_rename(); });
+  connect(passwordButton, &QPushButton::clicked, this, [this] {
+    CoreCall call(calls_);
+    actions_.open_password_dialog(this);
+  });
+  connect(resetButton_, &QPushButton::clicked, this, [this] {
+    CoreCall call(calls_);
+    actions_.open_reset_dialog(this);
+  });
+  show_texts(main_page_texts(s_, 5));
+}
+
+MainPage::~MainPage() = default;
+
+void MainPage::start() {
+  if (started_) return;
+  started_ = true;
+  {
+    CoreCall call(calls_);
+    core_->start();
+    core_->activate();
+  }
+  emit firstScanDone();
+}
+
+void MainPage::activate() {
+  if (!started_) return;  // the first activation comes with start()
+  CoreCall call(calls_);
+  core_->activate();
+}
+
+void MainPage::deactivate() {
+  CoreCall call(calls_);
+  core_->deactivate();
+}
+
+// --- buttons ---
+
+void MainPage::on_connect() {
+  CoreCall call(calls_);
+  core_->select_local_adapter();
+  on_scan();
+}
+
+void MainPage::on_scan() {
+  CoreCall call(calls_);
+  enable_upgrade_button(false);
+  enable_reset_button(false);
+  core_->rescan(kMainPageWindow);
+}
+
+void MainPage::on_add() {
+  CoreCall call(calls_);
+  actions_.open_add_dialog(this);
+  if (s_.prefs.autoScan == 0) core_->rescan(kMainPageWindow);
+}
+
+void MainPage::on_upgrade() {
+  CoreCall call(calls_);
+  const DiscoveryState& state = s_.records();
+  if (state.local_adapter_is_turbo != 0 || state.local_adapter_is_av != 0) {
+    actions_.start_upgrade(this, state.local_adapter_is_turbo != 0);
+    return;
+  }
+  s_.notice().show({"此类设备无法进行升级。", "Stop", NoticeIcon::Information, NoticeButtons::Ok, kMainPageWindow});
+}
+
+// --- MainPageView ---
+
+void MainPage::update_device_list() { deviceList_->update_device_list(); }
+void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
+
+void MainPage::show_texts(const MainPageTexts& texts) {
+  std::string connection = texts.connection;
+  if (connection == kNoAdapterText) {
+    const std::string denied = no_permission_text(s_.transport, (s_.setup.programFolder / "zv350").string());
+    if (!denied.empty()) connection = denied;
+  }
+  connectionText_->setText(QString::fromStdString(connection));
+  statusText_->setText(QString::fromStdString(texts.status));
+  networkTypeText_->setText(QString::fromStdString(texts.networkType));
+  deviceCountText_->setText(QString::fromStdString(texts.deviceCount));
+}
+
+void MainPage::fill_local_list() {
+  clear_local_list();
+  Transport& t = s_.transport;
+  const QPixmap picture = load_picture(
+      QString::fromStdString(find_program_file(s_.setup.programFolder, "zv350.bmp").string()), s_.prefs.iconSize);
+  const QIcon icon = picture.isNull() ? QIcon() : QIcon(picture);
+  for (int n = 0; n < t.nicCount && n < kMaxNics; ++n) {
+    const NicRecord& record = t.nicRecords[static_cast<std::size_t>(n)];
+    if (record.present == 0 || is_zero_mac(record.localMac.data())) continue;
+    const int row = localList_->rowCount();
+    localList_->insertRow(row);
+    auto* kind = new QTableWidgetItem(icon, QString::fromUtf8(t.adapter_kind_text(n)));
+    kind->setData(kNicRole, n);  // the row keeps its NIC: "连接" acts on it
+    localList_->setItem(row, 0, kind);
+    localList_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(format_mac(record.localMac))));
+  }
+  if (s_.page.selectedLocalItem >= 0 && s_.page.selectedLocalItem < localList_->rowCount())
+    localList_->selectRow(s_.page.selectedLocalItem);
+}
+
+void MainPage::clear_local_list() { localList_->setRowCount(0); }
+
+int MainPage::selected_local_nic() const {
+  const auto ranges = localList_->selectedRanges();
+  if (ranges.isEmpty()) return -1;
+  const QTableWidgetItem* kind = localList_->item(ranges.first().topRow(), 0);
+  return kind ? kind->data(kNicRole).toInt() : -1;
+}
+
+void MainPage::end_add_dialog() {
+  if (addDialog_) addDialog_->done(0);
+}
+
+void MainPage::advance_add_progress() { emit addProgressStep(); }
+
+void MainPage::enable_upgrade_button(bool enabled) { upgradeButton_->setEnabled(enabled); }
+void MainPage::enable_reset_button(bool enabled) { resetButton_->setEnabled(enabled); }
+
+}  // namespace zv::ui
