@@ -49,10 +49,11 @@ class GuiOnSim {
     make_program_folder(program.path, prefs);
     open(env_->backend, env_->clock, dataFolder.empty() ? data.path : dataFolder);
   }
-  // The window on another wire (no simulated adapters).
-  GuiOnSim(CaptureBackend& backend, Clock& clock) {
+  // The window on another wire (no simulated adapters); `realTimer`: the scan tick on the
+  // event loop, as in the program.
+  GuiOnSim(CaptureBackend& backend, Clock& clock, bool realTimer = false) {
     make_program_folder(program.path, default_preferences());
-    open(backend, clock, data.path);
+    open(backend, clock, data.path, realTimer);
   }
 
   // Shows the window and runs the page's first scan.
@@ -81,11 +82,12 @@ class GuiOnSim {
   std::unique_ptr<ui::GuiSystem> gui;
 
  private:
-  void open(CaptureBackend& backend, Clock& clock, const std::filesystem::path& dataFolder) {
+  void open(CaptureBackend& backend, Clock& clock, const std::filesystem::path& dataFolder,
+            bool realTimer = false) {
     ui::GuiSetup setup;
     setup.session = SessionSetup{program.path, dataFolder};
     setup.notice = &notice;
-    setup.timer = &timer;
+    setup.timer = realTimer ? nullptr : &timer;
     gui = std::make_unique<ui::GuiSystem>(backend, clock, setup);
     gui->session().discovery.trace = nullptr;
   }
