@@ -112,7 +112,6 @@ void measure(zv::ui::GuiSystem& gui, int seconds) {
         const int scans = gui.main_page().core().full_scans();
         when([&gui, scans] { return gui.main_page().core().full_scans() > scans; }, 20000, [&gui] {
           std::printf("rescan-longest-gap-ms %.1f\n", meter.restart());
-          std::printf("event-pump-turns %d\n", gui.calls().depth());
           std::fflush(stdout);
           gui.sheet().reject();
         });

@@ -242,8 +242,7 @@ TEST_F(Rename, EscapeChangesNothingAndReleasesTheHold) {
   QLineEdit* editor = edit_row(0);
   editor->setText("新名字");
   QTest::keyClick(editor, Qt::Key_Escape);
-  QTest::qWait(5);
-  EXPECT_FALSE(s.list().renameHeld());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !s.list().renameHeld(); }, 5000));
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
   EXPECT_EQ(record_name("00:B0:52:0A:00:02"), old);
   EXPECT_TRUE(s.notice.shown.empty());
@@ -263,8 +262,7 @@ TEST_F(Rename, RowWithoutRecordKeepsItsNameAndRecordOneIsUntouched) {
 TEST_F(Rename, HoldIsReleasedWhenTheRowGoesWhileEditing) {
   edit_row(1);
   s.list().clear_rows();
-  QTest::qWait(5);
-  EXPECT_FALSE(s.list().renameHeld());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !s.list().renameHeld(); }, 5000));
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }
 

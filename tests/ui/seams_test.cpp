@@ -129,9 +129,9 @@ TEST(QtPeriodicTimer, TickInsideAnotherCoreCallIsSkipped) {
   const TimerId id = timer.start(1, [&] { ++ticks; });
   {
     CoreCall call(calls);
-    QTest::qWait(20);  // the loop runs, as inside a wait's event pump
+    // The loop runs, as inside a wait's event pump: ticks fall due and are skipped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timer.skippedTicks() > 0; }, 5000));
     EXPECT_EQ(ticks, 0);
-    EXPECT_GT(timer.skippedTicks(), 0);
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
   timer.stop(id);
