@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "support/background_process.h"
@@ -38,7 +40,9 @@ TEST_P(CtlScan, FindsLocalAdapterAndStations) {
                                      "--scenario", scenario});
   ASSERT_TRUE(simulator.wait_for("ready", 10000)) << simulator.output();
 
-  const auto data = std::filesystem::path(testing::TempDir()) / ("zv-e2e-" + std::string(c.scenario));
+  // Of this process alone: another run of the same test on the machine would remove it.
+  const auto data = std::filesystem::path(testing::TempDir()) /
+                    ("zv-e2e-" + std::string(c.scenario) + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);
   const auto result = test::run_command("ip netns exec " + veth.programNamespace + " " +
                                         ZV_BINARY_DIR "/app/zv350ctl/zv350ctl --data " +
