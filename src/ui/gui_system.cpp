@@ -11,11 +11,13 @@ namespace zv::ui {
 GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   UserNotice& notice = setup.notice ? *setup.notice : static_cast<UserNotice&>(qtNotice_);
   PeriodicTimer& timer = setup.timer ? *setup.timer : static_cast<PeriodicTimer&>(qtTimer_);
-  MainPageActions& actions = setup.actions ? *setup.actions : static_cast<MainPageActions&>(noActions_);
   session_ = std::make_unique<Session>(backend, clock, notice, timer, listProxy_, std::move(setup.session));
   pump_ = std::make_unique<EventPump>(session_->transport);
+  dialogs_ = std::make_unique<PageDialogs>(DialogContext{*session_, calls_});
+  MainPageActions& actions = setup.actions ? *setup.actions : static_cast<MainPageActions&>(*dialogs_);
 
   mainPage_ = new MainPage(*session_, calls_, actions);
+  dialogs_->set_page(mainPage_);
   listProxy_.attach(&mainPage_->device_list());
   {
     CoreCall call(calls_);

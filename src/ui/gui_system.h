@@ -14,6 +14,7 @@
 #include "ui/event_pump.h"
 #include "ui/main_page.h"
 #include "ui/main_page_actions.h"
+#include "ui/page_dialogs.h"
 #include "ui/property_sheet.h"
 #include "ui/qt_periodic_timer.h"
 #include "ui/qt_user_notice.h"
@@ -26,7 +27,7 @@ struct GuiSetup {
   UserNotice* notice = nullptr;
   // Null: the scan tick on the event loop (QTimer). Tests tick by hand.
   PeriodicTimer* timer = nullptr;
-  // Null: the buttons that open the dialogs do nothing.
+  // Null: the buttons open the program's own dialogs (PageDialogs).
   MainPageActions* actions = nullptr;
 };
 
@@ -52,9 +53,9 @@ class GuiSystem {
   CoreCalls calls_;
   QtUserNotice qtNotice_;
   QtPeriodicTimer qtTimer_{calls_};
-  NoMainPageActions noActions_;
   DeviceListProxy listProxy_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<PageDialogs> dialogs_;
   std::unique_ptr<EventPump> pump_;
   std::unique_ptr<PropertySheet> sheet_;
   MainPage* mainPage_ = nullptr;  // owned by the sheet
