@@ -64,7 +64,8 @@ TEST_P(Networks, ShowTheAliveStationsInUse) {
     EXPECT_EQ(list.item(row, 2)->text(), QString::asprintf("%.2f", rate));
     EXPECT_EQ(list.item(row, 3)->text().toStdString(), quality_text(rate, entry.deviceType));
   }
-  EXPECT_EQ(s.session().discovery.current_block().stationCount, GetParam().macs.size());
+  const std::int32_t stationCount = s.session().current_block().stationCount;  // packed: copied
+  EXPECT_EQ(stationCount, GetParam().macs.size());
   for (const QString& name : column(list, 0)) EXPECT_TRUE(name.startsWith("设备 ")) << name.toStdString();
   EXPECT_EQ(column(list, 4), QStringList(GetParam().macs.size(), "无"));
 }
