@@ -37,7 +37,8 @@ unsigned long PacketDaemon::run(const std::atomic<bool>& stop) {
       wait = std::clamp(duration_cast<milliseconds>(nextFlood - now), milliseconds{0}, wait);
     if (!socket_.receive(frame, static_cast<int>(wait.count()))) continue;
     capture(frame);
-    auto answers = segment_.receive(frame);
+    const auto sinceStart = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
+    auto answers = segment_.receive(frame, static_cast<std::uint64_t>(sinceStart.count()));
     if (!answers.empty()) ++answered;
     now = steady_clock::now();
     for (Answer& answer : answers) {

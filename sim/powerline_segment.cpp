@@ -16,7 +16,9 @@ PowerlineSegment::PowerlineSegment(const NicConfig& config, std::uint32_t seed) 
   for (const AdapterConfig& remote : config.remotes) adapters_.emplace_back(remote, seed);
 }
 
-std::vector<Answer> PowerlineSegment::receive(std::span<const std::uint8_t> frame) {
+std::vector<Answer> PowerlineSegment::receive(std::span<const std::uint8_t> frame,
+                                              std::uint64_t nowMs) {
+  for (SimulatedAdapter& adapter : adapters_) adapter.advance_to(nowMs);
   if (frame.size() < 14) return {};
   switch (get_be16(frame.data() + 12)) {
     case av::kEtherType: {

@@ -21,8 +21,9 @@ class PowerlineSegment {
  public:
   explicit PowerlineSegment(const NicConfig& config, std::uint32_t seed);
 
-  // A frame from the PC's card; anything that is no management frame is ignored.
-  std::vector<Answer> receive(std::span<const std::uint8_t> frame);
+  // A frame from the PC's card at `nowMs` (any monotonic millisecond clock); anything
+  // that is no management frame is ignored.
+  std::vector<Answer> receive(std::span<const std::uint8_t> frame, std::uint64_t nowMs);
 
   const NicConfig& config() const { return config_; }
   // The local adapter, or null when nothing is wired to the card.

@@ -97,7 +97,8 @@ Key get_key(const Json& object, const std::string& prefix, Family family, const 
 }
 
 Faults parse_faults(const Json& object, const std::string& where) {
-  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "errorOnChunk", "errorRepeat", "errorStatus", "transfer"});
+  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "errorOnChunk", "errorRepeat", "errorStatus",
+                                   "transfer", "keyDelayMs"});
   Faults f;
   f.silent = get(object, "silent", where, f.silent);
   f.dropShare = get(object, "dropShare", where, f.dropShare);
@@ -106,6 +107,7 @@ Faults parse_faults(const Json& object, const std::string& where) {
   f.errorOnChunk = get(object, "errorOnChunk", where, f.errorOnChunk);
   f.errorRepeat = get(object, "errorRepeat", where, f.errorRepeat);
   f.errorStatus = get(object, "errorStatus", where, f.errorStatus);
+  f.keyDelayMs = get(object, "keyDelayMs", where, f.keyDelayMs);
   if (f.errorOnChunk != 0 && f.errorStatus == 0) fail(where + ".errorStatus", "must not be 0");
   if (object.contains("transfer")) f.transfer = parse_transfer_faults(object["transfer"], where + ".transfer");
   return f;

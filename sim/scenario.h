@@ -34,6 +34,7 @@ struct Faults {
   std::uint32_t errorRepeat = 1;    // that many chunk requests in a row from there
   std::uint8_t errorStatus = 1;     // the status byte of those answers
   TransferFaults transfer;          // late, repeated and stray transfer answers; silence
+  std::uint32_t keyDelayMs = 0;     // a new network key takes effect this much later
 };
 
 struct AdapterConfig {

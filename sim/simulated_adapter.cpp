@@ -30,9 +30,24 @@ SimulatedAdapter::SimulatedAdapter(const AdapterConfig& config, std::uint32_t se
 }
 
 void SimulatedAdapter::set_network_key(const Key& key) {
-  key_ = key;
+  Key taken = key;
   // HomePlug 1.0 keys are 8 bytes; the rest of the buffer means nothing.
-  if (!is_av()) std::fill(key_.begin() + 8, key_.end(), 0);
+  if (!is_av()) std::fill(taken.begin() + 8, taken.end(), 0);
+  if (config_.faults.keyDelayMs == 0) {
+    key_ = taken;
+    pendingKey_.reset();
+    return;
+  }
+  pendingKey_ = taken;
+  pendingAtMs_ = nowMs_ + config_.faults.keyDelayMs;
+}
+
+void SimulatedAdapter::advance_to(std::uint64_t nowMs) {
+  nowMs_ = nowMs;
+  if (pendingKey_ && nowMs_ >= pendingAtMs_) {
+    key_ = *pendingKey_;
+    pendingKey_.reset();
+  }
 }
 
 bool SimulatedAdapter::same_network(const SimulatedAdapter& other) const {

@@ -52,7 +52,11 @@ class SimulatedAdapter {
 
   // --- keys ---
   const Key& network_key() const { return key_; }
+  // Takes `key` as its network key; with faults.keyDelayMs only that long after now (the
+  // old key stays in use until then, as while an adapter rejoins).
   void set_network_key(const Key& key);
+  // The segment's clock, before each frame: a delayed key whose time has come is taken.
+  void advance_to(std::uint64_t nowMs);
   // DAK (AV, 16 bytes) or DEK (8 bytes + zeros) of the device password.
   const Key& device_key() const { return deviceKey_; }
   // HomePlug 1.0 key slot 0 (status block bytes 6..13); its own DEK at start.
@@ -95,6 +99,9 @@ class SimulatedAdapter {
  private:
   AdapterConfig config_;
   Key key_{};
+  std::optional<Key> pendingKey_;
+  std::uint64_t pendingAtMs_ = 0;
+  std::uint64_t nowMs_ = 0;
   Key deviceKey_{};
   Key slot0_{};
   std::string name_;

@@ -42,7 +42,7 @@ void SimulatedNetwork::write_pcap(const std::string& path) { pcap_ = std::make_u
 
 void SimulatedNetwork::on_frame(std::size_t index, std::span<const std::uint8_t> frame) {
   if (pcap_) pcap_->write(clock_.now_us(), frame);
-  for (Answer& answer : segments_[index]->receive(frame)) {
+  for (Answer& answer : segments_[index]->receive(frame, clock_.now_us() / 1000)) {
     if (answer.delayMs == 0) {
       // At once: the program may look for the answer without letting time pass.
       send_answer(index, std::move(answer.frame));

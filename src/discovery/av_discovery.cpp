@@ -18,17 +18,6 @@ namespace {
 constexpr std::size_t kShortRateAt = 13;
 constexpr std::size_t kLongRateAt = 16;
 
-// Payload bytes of the answer that actually arrived. The accepted answer is the frame the
-// transport delivered last (receive_confirmation returns as soon as it takes it); the
-// payload starts at frame[20] in the short form and frame[27] in the long form.
-std::span<const std::uint8_t> received_payload(const Discovery& d, const VendorResult& result,
-                                               NetworkInfoForm form) {
-  const std::size_t start = form == NetworkInfoForm::Long ? 27 : 20;
-  const auto frameLength = static_cast<std::size_t>(std::max(d.transport.receivedFrame.length, 0));
-  const std::size_t received = frameLength > start ? frameLength - start : 0;
-  return std::span<const std::uint8_t>(result.payload).first(std::min(received, result.payload.size()));
-}
-
 void take_version(StationEntry& entry, const VendorResult& answer,
                   NetworkInfoForm form) {
   const std::uint8_t code = answer.payload[kVersionChipCodeAt];
@@ -40,6 +29,30 @@ void take_version(StationEntry& entry, const VendorResult& answer,
 }
 
 }  // namespace
+
+// The accepted answer is the frame the transport delivered last (receive_confirmation
+// returns as soon as it takes it); the payload starts at frame[20] in the short form and
+// frame[27] in the long form.
+std::span<const std::uint8_t> received_network_info(const Discovery& d, const VendorResult& answer,
+                                                    NetworkInfoForm form) {
+  const std::size_t start = form == NetworkInfoForm::Long ? 27 : 20;
+  const auto frameLength = static_cast<std::size_t>(std::max(d.transport.receivedFrame.length, 0));
+  const std::size_t received = frameLength > start ? frameLength - start : 0;
+  return std::span<const std::uint8_t>(answer.payload).first(std::min(received, answer.payload.size()));
+}
+
+bool wait_network_info(Discovery& d, VendorResult& answer, NetworkInfoForm& form) {
+  form = d.state.lastNetworkInfoHeader == kLongHeaderVersion ? NetworkInfoForm::Long
+                                                             : NetworkInfoForm::Short;
+  // The decoder takes its header form from header_version; lend it the form just sent.
+  struct Lend {
+    int& version;
+    int saved;
+    ~Lend() { version = saved; }
+  } lend{d.vendor.header_version, d.vendor.header_version};
+  d.vendor.header_version = form == NetworkInfoForm::Long ? kLongHeaderVersion : 0;
+  return d.vendor.wait_confirmation(mmtype::NETWORK_INFO, answer);
+}
 
 int register_av_stations(Discovery& d, std::span<const std::uint8_t> payload,
                          NetworkInfoForm form) {
@@ -73,20 +86,15 @@ int register_av_stations(Discovery& d, std::span<const std::uint8_t> payload,
 
 int discover_av_stations(Discovery& d, const std::uint8_t* localAdapterMac) {
   const int version = d.vendor.header_version;
-  NetworkInfoForm form;
-  if (version < kLongHeaderVersion || version == 5)
-    form = NetworkInfoForm::Short;
-  else if (version == kLongHeaderVersion)
-    form = NetworkInfoForm::Long;
-  else
-    return 1;
+  if (version > 5) return 1;  // no header form for it: nothing is sent
   // The local adapter is known to be there: a lost answer would lose every station of
   // this cycle, so the request is sent again, twice at most.
   VendorResult answer;
+  NetworkInfoForm form;
   for (int attempt = 0; attempt < kTriesForKnownAdapter; ++attempt) {
-    send_vendor_request(d, localAdapterMac, mmtype::NETWORK_INFO);
-    if (d.vendor.wait_confirmation(mmtype::NETWORK_INFO, answer)) {
-      register_av_stations(d, received_payload(d, answer, form), form);
+    if (send_vendor_request(d, localAdapterMac, mmtype::NETWORK_INFO) == 0) return 1;
+    if (wait_network_info(d, answer, form)) {
+      register_av_stations(d, received_network_info(d, answer, form), form);
       break;
     }
   }

@@ -41,6 +41,17 @@ int discover_av_stations(Discovery& d, const std::uint8_t* localAdapterMac);
 int register_av_stations(Discovery& d, std::span<const std::uint8_t> payload,
                          NetworkInfoForm form);
 
+// Waits (wait_confirmation) for the answer to the NETWORK_INFO request sent last and
+// decodes it in that request's header form (lastNetworkInfoHeader), whatever
+// header_version says: while a device is added the request goes out in the short form
+// even to a long-header adapter. `form` receives that form.
+bool wait_network_info(Discovery& d, VendorResult& answer, NetworkInfoForm& form);
+
+// The payload of the NETWORK_INFO answer the transport delivered last, cut to the bytes
+// that arrived (`answer` must be that frame's decoded result).
+std::span<const std::uint8_t> received_network_info(const Discovery& d, const VendorResult& answer,
+                                                    NetworkInfoForm form);
+
 // true when `stationMac` answered GET_VERSION within 100 ms.
 bool station_answers(Discovery& d, const std::uint8_t* stationMac);
 

@@ -66,15 +66,24 @@ ReadOutcome read_once(Discovery& d, const std::uint8_t* localAdapterMac, std::sp
 
 }  // namespace
 
-int read_local_nmk(Discovery& d, const std::uint8_t* localAdapterMac,
-                   std::span<std::uint8_t, 16> nmk) {
+NmkRead read_local_nmk_checked(Discovery& d, const std::uint8_t* localAdapterMac,
+                               std::span<std::uint8_t, 16> nmk) {
   ReadOutcome outcome = ReadOutcome::NoAnswer;
   // A read that broke off, or a block damaged on the way, is read again from the start.
   for (int attempt = 0; attempt < kTriesPerAnswer; ++attempt) {
     outcome = read_once(d, localAdapterMac, nmk);
     if (outcome == ReadOutcome::Good || outcome == ReadOutcome::NoSource) break;
   }
-  return outcome == ReadOutcome::Good || outcome == ReadOutcome::BadBlock ? 1 : -1;
+  switch (outcome) {
+    case ReadOutcome::Good: return NmkRead::Read;
+    case ReadOutcome::BadBlock: return NmkRead::BlockRefused;
+    default: return NmkRead::Failed;
+  }
+}
+
+int read_local_nmk(Discovery& d, const std::uint8_t* localAdapterMac,
+                   std::span<std::uint8_t, 16> nmk) {
+  return read_local_nmk_checked(d, localAdapterMac, nmk) == NmkRead::Failed ? -1 : 1;
 }
 
 }  // namespace zv

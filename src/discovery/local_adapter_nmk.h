@@ -23,4 +23,14 @@ inline constexpr std::size_t kLocalParameterBlockCapacity = 15560;
 int read_local_nmk(Discovery& d, const std::uint8_t* localAdapterMac,
                    std::span<std::uint8_t, 16> nmk);
 
+enum class NmkRead {
+  Read,          // the block passed its check; `nmk` holds its key
+  BlockRefused,  // the whole block arrived but failed its check; `nmk` unchanged
+  Failed,        // as read_local_nmk's -1; `nmk` unchanged
+};
+// read_local_nmk telling apart a block that failed its check: an operation that writes
+// the key back later must only use one that was really read.
+NmkRead read_local_nmk_checked(Discovery& d, const std::uint8_t* localAdapterMac,
+                               std::span<std::uint8_t, 16> nmk);
+
 }  // namespace zv

@@ -1,0 +1,149 @@
+#include "keys/device_dialogs.h"
+
+#include <algorithm>
+
+#include "discovery/device_records.h"
+#include "discovery/fixed_text.h"
+#include "discovery/local_adapter_nmk.h"
+#include "keys/add_station.h"
+#include "keys/station_keys.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::size_t kMinPasswordLength = 4;
+constexpr std::size_t kMaxPasswordLength = 24;
+constexpr std::size_t kPasswordBoxLength = 25;
+constexpr std::size_t kNameBoxLength = 79;
+constexpr std::size_t kMaxNameLength = 31;
+constexpr std::uint32_t kRestorePauseMs = 1000;
+
+bool firmware_too_old(KeyOperations& ops, const char* text, const char* owner) {
+  if (ops.state().turboFirmwareTooOld == 0) return false;
+  ops.state().turboFirmwareTooOld = 0;
+  ops.tell(text, "注意!", NoticeIcon::Warning, owner);
+  ops.host.rescan("");
+  return true;
+}
+
+bool password_length_ok(std::string_view password) {
+  return password.size() >= kMinPasswordLength && password.size() <= kMaxPasswordLength;
+}
+
+}  // namespace
+
+std::string password_box_text(const DeviceRecord& record) {
+  return std::string(strip_password_markers(fixed_text(record.passwordText)));
+}
+
+PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
+                                          std::string_view typed) {
+  PasswordEntryResult result;
+  ScanHold hold(ops.cycle);
+  if (firmware_too_old(ops, "设备的软件版本过低，请将软件版本升级到1.8后再尝试输入密码。",
+                       kOwnerPasswordDialog)) {
+    result.outcome = DialogOutcome::FirmwareTooOld;
+    return result;
+  }
+  typed = typed.substr(0, std::min(typed.size(), kPasswordBoxLength));
+  if (!password_length_ok(typed) || recordIndex < 1 || recordIndex > ops.state().deviceCount) {
+    ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
+    return result;
+  }
+  DeviceRecord& record = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)];
+  set_fixed_text(record.passwordText, typed);
+  JoinRequest request = make_join_request(typed, record.mac);
+  ops.progress.open(ProgressDialog::DevicePassword);
+  ops.progress.step(ops.notice(), ProgressDialog::DevicePassword, 0);
+  ops.keys.passwordDialogJoin = 1;
+  result.check = check_device_password(ops, kOwnerPasswordDialog, request);
+  ops.progress.close();
+  // Only a HomePlug 1.0 join takes the flag; it must not outlive this check.
+  ops.keys.passwordDialogJoin = 0;
+
+  const std::string typedText(typed);
+  if (result.check < 0)
+    set_fixed_text(record.passwordText, std::string(kUncheckedMarker) + typedText);
+  else if (result.check == 0)
+    set_fixed_text(record.passwordText, std::string(kRefusedMarker) + typedText);
+  else
+    set_fixed_text(record.passwordText, join_password(request));
+  ops.host.save_state();
+  result.outcome = DialogOutcome::Done;
+  return result;
+}
+
+AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::string_view password,
+                           std::span<const std::string> listedPasswords, bool autoScan) {
+  AddDeviceResult result;
+  if (firmware_too_old(ops, "设备的软件版本过低，请将软件版本升级到1.8后再尝试添加其它设备。",
+                       kOwnerAddDialog)) {
+    result.outcome = DialogOutcome::FirmwareTooOld;
+    return result;
+  }
+  name = name.substr(0, std::min(name.size(), kNameBoxLength));
+  const char* nameRefusal = name.empty()                           ? "请输入用户名."
+                            : name.size() > kMaxNameLength         ? "设备名称由1-31个字符组成."
+                            : find_device_by_name(ops.state(), name) != 0
+                                ? "该用户名已经存在，请输入另外一个用户名."
+                                : nullptr;
+  if (nameRefusal != nullptr) {
+    ops.tell(nameRefusal, "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    return result;
+  }
+  password = password.substr(0, std::min(password.size(), kPasswordBoxLength));
+  if (password == kPasswordPlaceholder) {
+    ops.tell("请输入密码.", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    return result;
+  }
+  if (!password_length_ok(password)) {
+    ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerAddDialog);
+    return result;
+  }
+  if (std::find(listedPasswords.begin(), listedPasswords.end(), password) != listedPasswords.end()) {
+    ops.tell("设备已成功添加到您的网络中。", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    return result;
+  }
+
+  DiscoveryState& s = ops.state();
+  s.keepNameOnce = 1;
+  s.addingDevice = 1;
+  ops.progress.open(ProgressDialog::AddDevice);
+  Transport& t = ops.transport();
+  KeyBuffer savedNmk{};
+  bool nmkRead = false;
+  if (ops.is_av()) {
+    ops.progress.step(ops.notice(), ProgressDialog::AddDevice, 0);
+    MacAddress localMac{};
+    t.local_adapter_mac(localMac.data());
+    ScanHold hold(ops.cycle);
+    nmkRead = read_local_nmk_checked(ops.d, localMac.data(), savedNmk) == NmkRead::Read;
+  }
+  const std::string nameText(name);
+  std::string passwordText(password);
+  result.outcome = DialogOutcome::Done;
+  result.added = add_station(ops, kOwnerAddDialog, &nameText, passwordText, nullptr);
+  if (result.added == 0) {
+    s.addingDevice = 0;
+    if (nmkRead) {
+      MacAddress source{};
+      t.nic_source_mac(source.data());
+      ScanHold hold(ops.cycle);
+      set_local_key(ops, &source, savedNmk);
+      t.delay_ms(kRestorePauseMs);
+    }
+    ops.progress.close();
+    return result;
+  }
+  ops.host.save_state();
+  if (!autoScan) {
+    ops.d.main_page().refresh_main_page(50);
+    ops.host.rescan(kOwnerAddDialog);
+  }
+  if (find_device_by_name(s, nameText) != 0) ops.host.empty_device_list();
+  ops.cycle.suspend_auto_scan(1);
+  return result;
+}
+
+}  // namespace zv
