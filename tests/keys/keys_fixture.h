@@ -39,6 +39,12 @@ class KeysTest : public ScanTest {
     load(std::move(nics));
     ASSERT_EQ(cycle.start_scan(kDefaultTimerUnit, kMainPageScanRetries, 1), 1);
   }
+  // Lets `ms` pass and runs one whole scan cycle (HomePlug 1.0 status blocks come in,
+  // keys given late are taken).
+  void run_cycle(std::uint32_t ms = 0) {
+    net.clock.sleep_us(std::uint64_t{ms} * 1000);
+    timer.tick(2 * kDefaultTimerUnit + 5);
+  }
   sim::SimulatedAdapter& local() { return *simulated->segment(0).local(); }
   sim::Key key_of(const MacAddress& mac) { return adapter(mac).network_key(); }
 
@@ -58,6 +64,15 @@ class KeysTest : public ScanTest {
   }
   // Every operation gives the scan cycle back.
   void expect_cycle_running() const { EXPECT_EQ(cycle.autoScanSuspended, 0); }
+  // Vendor requests of this MMTYPE sent on NIC 0.
+  std::size_t vendor_requests_sent(std::uint16_t mmtype) {
+    std::size_t n = 0;
+    for (const auto& frame : net.backend.sent("sim0"))
+      if (frame.size() >= 17 && frame[12] == 0x88 && frame[13] == 0xE1 &&
+          (frame[15] | frame[16] << 8) == mmtype)
+        ++n;
+    return n;
+  }
   // Vendor SET_KEY requests sent with this selector.
   std::size_t set_keys_sent(std::uint8_t selector) {
     std::size_t n = 0;
