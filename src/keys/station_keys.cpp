@@ -74,14 +74,17 @@ bool send_av_set_key(KeyOperations& ops, const MacAddress& source, const KeyBuff
   return ops.transport().send_frame(ops.transport().currentNic, frame.data(), length) != 0;
 }
 
-// The AV answer wait's test of one frame: the SET_KEY confirmation, decoded and accepted
-// as the vendor layer accepts answers.
+// The AV answer wait's test of one frame: the SET_KEY confirmation, taken as the vendor
+// layer takes answers (from the adapter asked, decoded, of the expected type, status 0).
 bool answers_set_key(KeyOperations& ops, std::span<const std::uint8_t> frame) {
+  VendorLayer& vendor = ops.d.vendor;
+  if (!VendorLayer::comes_from(vendor.last_request_source(), frame, ops.transport().lastFrameNic))
+    return false;
   VendorResult result;
-  const int decoded = ops.d.vendor.decode_confirmation(frame.size(), frame.data(), result, 0);
+  const int decoded = vendor.decode_confirmation(frame.size(), frame.data(), result, 0);
   const bool expected = result.mmtype == mmtype::confirmation(mmtype::SET_KEY) ||
                         result.mmtype == mmtype::confirmation(mmtype::COMMIT_MODULES);
-  return decoded == 0 && (result.hasData != 0 || result.status == 0) && expected;
+  return decoded == 0 && result.status == 0 && expected;
 }
 
 int local_av_set(KeyOperations& ops, const KeyBuffer& key) {
