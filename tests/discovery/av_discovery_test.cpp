@@ -100,6 +100,20 @@ TEST_F(AvNetworkTest, AddingADeviceAsksInTheShortFormAndOtherFormsNotAtAll) {
   EXPECT_EQ(d.state.lastNetworkInfoHeader, 1);
 }
 
+TEST_F(AvNetworkTest, WhileAddingALongHeaderAdapterIsStillReadInTheFormAsked) {
+  const auto station = av_adapter(1, 4);
+  start(av_adapter(0, 4), {station});
+  vendor.header_version = 4;
+  d.state.addingDevice = 1;
+  discover_av_stations(d, av_adapter(0).mac.data());
+  // The short request got a short answer, which is decoded and read as such.
+  ASSERT_EQ(sent_vendor(mmtype::NETWORK_INFO).size(), 1u);
+  StationEntry* entry = find_station_by_mac(d, station.mac.data());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(field(entry->inUse), 1);
+  EXPECT_EQ(vendor.header_version, 4);  // lent for the answer only
+}
+
 TEST_F(AvNetworkTest, StationAnswersIsTheLivenessTest) {
   auto mute = av_adapter(2);
   mute.faults.silent = true;

@@ -76,8 +76,13 @@ TEST_F(AvNetworkKeyTest, SetAllJoinsTheStationsWhosePasswordIsKnown) {
 
 TEST_F(AvNetworkKeyTest, SetAllWithEveryPasswordKnownSaysSo) {
   add_password_record(known.mac, known.devicePassword);
+  const std::uint64_t start = net.clock.now_us();
   apply_network_name(ops, kName, NetworkScope::AllDevices);
   EXPECT_TRUE(noticed("所有设备都已添加到您的网络."));
+  // The first frame after the request is the answer (no echo of our own frame comes
+  // first here): the station joins at the first attempt, well inside one 7.4 s wait.
+  EXPECT_EQ(set_keys_sent(0), 1u);
+  EXPECT_LT(net.clock.now_us() - start, 7'000'000u);
 }
 
 TEST_F(AvNetworkKeyTest, CancelledSetAllSendsNothingAndKeepsTheOldName) {
