@@ -11,6 +11,7 @@ void add_nics_command(CLI::App& app, CliContext& context);
 void add_devices_command(CLI::App& app, CliContext& context);
 void add_scan_commands(CLI::App& app, CliContext& context);  // scan, connect
 void add_record_commands(CLI::App& app, CliContext& context);  // rename, delete
+void add_network_commands(CLI::App& app, CliContext& context);  // set-network, device-password, add-device
 void add_reset_command(CLI::App& app, CliContext& context);
 void add_upgrade_command(CLI::App& app, CliContext& context);
 void add_upgrade_turbo_command(CLI::App& app, CliContext& context);
@@ -22,6 +23,7 @@ inline constexpr AddCommand kCommands[] = {
     add_scan_commands,
     add_devices_command,
     add_record_commands,
+    add_network_commands,
     add_reset_command,
     add_upgrade_command,
     add_upgrade_turbo_command,

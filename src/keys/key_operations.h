@@ -15,7 +15,7 @@
 #include "discovery/scan_cycle.h"
 #include "keys/dialog_progress.h"
 #include "keys/join_request.h"
-#include "keys/main_page_flags.h"
+#include "session/main_page_state.h"
 #include "security/random_network_key.h"
 
 namespace zv {
