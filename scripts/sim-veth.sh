@@ -5,11 +5,14 @@
 # "up" makes two network namespaces joined by a veth pair: zv-sim holds plcsim on zvsim0,
 # zv-prog holds zvprog0 (and lo) for the program, so nothing reaches the machine's own
 # interfaces. "down" stops that plcsim (by its recorded process id) and removes both.
-# Needs root. BUILD_DIR (default build/) holds the built plcsim.
+# Needs root. BUILD_DIR (default build/) holds the built plcsim. ZV_VETH_PREFIX (default
+# zv, at most 6 characters) names the namespaces, interfaces and state folder, so that
+# two pairs can be up at once (e.g. ZV_VETH_PREFIX=zk gives zk-sim and zk-prog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-simNs=zv-sim progNs=zv-prog simIf=zvsim0 progIf=zvprog0
-state=/run/zv-sim-veth
+prefix=${ZV_VETH_PREFIX:-zv}
+simNs=$prefix-sim progNs=$prefix-prog simIf=${prefix}sim0 progIf=${prefix}prog0
+state=/run/$prefix-sim-veth
 build=${BUILD_DIR:-build}
 
 die() { echo "sim-veth: $*" >&2; exit 1; }

@@ -46,6 +46,8 @@ class SimulatedAdapter {
   SimulatedAdapter(const AdapterConfig& config, std::uint32_t seed);
 
   const AdapterConfig& config() const { return config_; }
+  // The faults may change while the adapter runs (it misbehaves from then on).
+  Faults& faults() { return config_.faults; }
   const MacAddress& mac() const { return config_.mac; }
   Family family() const { return config_.family; }
   bool is_av() const { return config_.family == Family::HomePlugAv; }

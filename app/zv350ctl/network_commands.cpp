@@ -62,6 +62,11 @@ std::string record_name(const DiscoveryState& s, const MacAddress& mac) {
   return index == 0 ? "" : cp936_to_utf8(fixed_text(s.deviceRecords[static_cast<std::size_t>(index - 1)].name));
 }
 
+// Milliseconds of the transport's clock since `startUs`: how long an operation took.
+long elapsed_ms(Session& session, std::uint64_t startUs) {
+  return static_cast<long>((session.transport.clock().now_us() - startUs) / 1000);
+}
+
 void print(CliContext& c, const nlohmann::json& doc, const std::string& text) {
   if (c.options.json)
     std::fprintf(stdout, "%s\n", doc.dump(2).c_str());
@@ -99,8 +104,10 @@ int run_set_network(CliContext& c, const SetNetworkOptions& o) {
   const std::string name =
       o.useDefault ? std::string(default_network_password(s.local_adapter_is_av != 0)) : utf8_to_cp936(o.name);
   KeysRun run(c, *session);
+  const std::uint64_t start = session->transport.clock().now_us();
   const NetworkPageResult result =
       apply_network_name(run.ops, name, o.all ? NetworkScope::AllDevices : NetworkScope::LocalOnly);
+  const long operationMs = elapsed_ms(*session, start);
   if (result.check != NameCheck::Accepted) return kExitUsage;
   // One more cycle, so that the new network shows under its name.
   if (!result.cancelled) c.run_cycles(1);
@@ -125,6 +132,7 @@ int run_set_network(CliContext& c, const SetNetworkOptions& o) {
                      {"scope", o.all ? "all" : "local"},
                      {"cancelled", result.cancelled},
                      {"status", result.status},
+                     {"operationMs", operationMs},
                      {"shownName", cp936_to_utf8(fixed_text(session->current_block().networkName))}};
   if (o.all) doc["records"] = records;
   print(c, doc, text);
@@ -146,13 +154,16 @@ int run_device_password(CliContext& c, const std::string& macText, const std::st
     return kExitFailed;
   }
   KeysRun run(c, *session);
+  const std::uint64_t start = session->transport.clock().now_us();
   const PasswordEntryResult result = enter_device_password(run.ops, record, utf8_to_cp936(password));
+  const long operationMs = elapsed_ms(*session, start);
   session->cycle.stop_scan_timer();
   session->transport.close_all_nics();
   if (result.outcome == DialogOutcome::Refused) return kExitUsage;
   if (result.outcome == DialogOutcome::FirmwareTooOld) return kExitFailed;
   const char* verdict = result.check > 0 ? "accepted" : result.check == 0 ? "refused" : "not checked";
-  print(c, {{"mac", format_mac(*mac)}, {"result", verdict}}, format_mac(*mac) + "  " + verdict + "\n");
+  print(c, {{"mac", format_mac(*mac)}, {"result", verdict}, {"operationMs", operationMs}},
+        format_mac(*mac) + "  " + verdict + "\n");
   return result.check > 0 ? kExitOk : result.check == 0 ? kExitFailed : 3;
 }
 
@@ -175,8 +186,10 @@ int run_add_device(CliContext& c, const std::string& utf8Name, const std::string
   DiscoveryState& s = session->records();
   KeysRun run(c, *session);
   const std::string name = utf8_to_cp936(utf8Name);
+  const std::uint64_t start = session->transport.clock().now_us();
   const AddDeviceResult result = add_device(run.ops, name, utf8_to_cp936(password), listed_passwords(*session),
                                             session->prefs.autoScan != 0);
+  const long operationMs = elapsed_ms(*session, start);
   int exit = kExitFailed;
   if (result.outcome == DialogOutcome::Refused) {
     exit = kExitUsage;
@@ -187,7 +200,8 @@ int run_add_device(CliContext& c, const std::string& utf8Name, const std::string
     const int index = find_device_by_name(s, name);
     if (index != 0) {
       const MacAddress mac = s.deviceRecords[static_cast<std::size_t>(index - 1)].mac;
-      print(c, {{"name", utf8Name}, {"mac", format_mac(mac)}}, utf8Name + "  " + format_mac(mac) + "\n");
+      print(c, {{"name", utf8Name}, {"mac", format_mac(mac)}, {"operationMs", operationMs}},
+            utf8Name + "  " + format_mac(mac) + "\n");
       exit = kExitOk;
     } else {
       std::fprintf(stderr, "zv350ctl: the new device did not show up in the list\n");

@@ -55,6 +55,7 @@ class AvAddFormTest : public AvAddTest, public ::testing::WithParamInterface<Hea
 
 TEST_P(AvAddFormTest, LearnsTheNewStationInAFewPasses) {
   bring_up_network(GetParam().chipCode, 1500);
+  d.state.avNetwork.nmk = {};  // stale: the final handover must use the NMK read now
   const std::size_t infoBefore = network_info_sent();
   const std::uint64_t start = net.clock.now_us();
 
@@ -90,6 +91,22 @@ TEST_F(AvAddTest, AWrongPasswordLeavesTheLocalAdapterOnItsNetwork) {
   EXPECT_EQ(key_of(fresh.mac), kAvDefaultNmk);
   EXPECT_EQ(d.state.addingDevice, 0);
   EXPECT_EQ(set_keys_sent(0), 6u);
+  expect_cycle_running();
+}
+
+TEST_F(AvAddTest, AnNmkThatCannotBeReadIsNeverWrittenBack) {
+  bring_up_network(1, 0);
+  // From now on every parameter block chunk is refused.
+  sim::Faults& faults = local().faults();
+  faults.errorOnChunk = 1;
+  faults.errorRepeat = 100000;
+  const std::size_t selfSetsBefore = set_keys_sent(15);
+
+  EXPECT_EQ(add(fresh.devicePassword).added, 0);
+  EXPECT_TRUE(noticed("读取NMK错误。"));
+  EXPECT_EQ(set_keys_sent(15), selfSetsBefore);  // no key written back, least of all zeros
+  EXPECT_EQ(key_of(localMac), privateKey);
+  EXPECT_EQ(d.state.addingDevice, 0);
   expect_cycle_running();
 }
 

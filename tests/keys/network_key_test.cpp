@@ -174,6 +174,14 @@ TEST_F(Hp10NetworkKeyTest, AnAdapterStillReportingTheOldKeyFailsAndIsLogged) {
   expect_cycle_running();
 }
 
+TEST_F(Hp10NetworkKeyTest, TurboSetAllWithoutPasswordsStillSetsTheLocalAdapter) {
+  const auto localAdapter = hp10_with_password(sim::Family::Turbo, 1, "TURBOLOCALPASS01");
+  bring_up({nic(0, localAdapter, {hp10_with_password(sim::Family::Turbo, 2, "TURBOSTATIONPW02")})});
+  apply_network_name(ops, kName, NetworkScope::AllDevices);
+  EXPECT_EQ(key_of(localAdapter.mac), hp10_key(kName));
+  EXPECT_TRUE(noticed("所有设备都已添加到您的网络."));
+}
+
 TEST_F(Hp10NetworkKeyTest, TurboSetAllSetsTheStationsAndTheLocalAdapter) {
   const auto localAdapter = hp10_with_password(sim::Family::Turbo, 1, "TURBOLOCALPASS01");
   const auto first = hp10_with_password(sim::Family::Turbo, 2, "TURBOSTATIONPW02");
