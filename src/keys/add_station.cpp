@@ -246,6 +246,7 @@ std::string insert_password_dashes(std::string_view text) {
 
 int add_station(KeyOperations& ops, const std::string& owner, const std::string* userName,
                 std::string& password, const MacAddress* stationMac) {
+  ScanHold hold(ops.cycle);
   if (ops.is_av()) {
     WaitCursor cursor(ops.notice());
     return av_road(ops, owner, userName, password, stationMac);

@@ -51,9 +51,9 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
     ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
     return result;
   }
-  DeviceRecord& record = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)];
-  set_fixed_text(record.passwordText, typed);
-  JoinRequest request = make_join_request(typed, record.mac);
+  const MacAddress mac = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)].mac;
+  set_fixed_text(ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)].passwordText, typed);
+  JoinRequest request = make_join_request(typed, mac);
   ops.progress.open(ProgressDialog::DevicePassword);
   ops.progress.step(ops.notice(), ProgressDialog::DevicePassword, 0);
   ops.keys.passwordDialogJoin = 1;
@@ -62,6 +62,14 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
   // Only a HomePlug 1.0 join takes the flag; it must not outlive this check.
   ops.keys.passwordDialogJoin = 0;
 
+  // A rescan during the check may have moved the records: find this one again.
+  const int index = find_device_by_mac(ops.state(), mac.data());
+  if (index == 0) {
+    ops.host.save_state();
+    result.outcome = DialogOutcome::Done;
+    return result;
+  }
+  DeviceRecord& record = ops.state().deviceRecords[static_cast<std::size_t>(index - 1)];
   const std::string typedText(typed);
   if (result.check < 0)
     set_fixed_text(record.passwordText, std::string(kUncheckedMarker) + typedText);
