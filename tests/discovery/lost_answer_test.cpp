@@ -29,7 +29,7 @@ class LostAnswer : public ScanTest, public ::testing::WithParamInterface<LostCas
     load({nic(0, av(1), {av(2), av(3)})});
     // The simulated wire, with one answer taken off it once armed.
     net.backend.attach("sim0", [this](std::span<const std::uint8_t> frame) {
-      for (sim::Answer& answer : simulated->segment(0).receive(frame)) {
+      for (sim::Answer& answer : simulated->segment(0).receive(frame, net.clock.now_us() / 1000)) {
         if (armed && answer.frame.size() > 16 && get_le16(answer.frame.data() + 15) == GetParam().answerType &&
             seen++ == GetParam().skip) {
           lost += 1;
