@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     simulated->clock.pace_with_real_time();
+    simulated->backend.keep_sent_frames(false);  // nobody reads them back; memory stays flat
     clock = &simulated->clock;
     backend = &simulated->backend;
   }

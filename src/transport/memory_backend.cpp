@@ -12,7 +12,7 @@ class MemoryBackend::Handle final : public CaptureHandle {
   }
 
   bool send(std::span<const std::uint8_t> frame) override {
-    wire_.sent.emplace_back(frame.begin(), frame.end());
+    if (wire_.keepSent) wire_.sent.emplace_back(frame.begin(), frame.end());
     if (wire_.listener) wire_.listener(frame);
     return true;
   }
@@ -37,6 +37,7 @@ void MemoryBackend::add_interface(const std::string& name, const MacAddress& mac
   Wire& wire = wires_[name];
   wire.mac = mac;
   wire.failure = failure;
+  wire.keepSent = keepSent_;
 }
 
 void MemoryBackend::attach(const std::string& name, WireListener listener) {
@@ -49,6 +50,11 @@ void MemoryBackend::deliver(const std::string& name, std::span<const std::uint8_
   if (wire.openHandles == 0) return;
   if (!bypassFilter && !management_filter_accepts(frame)) return;
   wire.waiting.emplace_back(frame.begin(), frame.end());
+}
+
+void MemoryBackend::keep_sent_frames(bool keep) {
+  keepSent_ = keep;
+  for (auto& [name, wire] : wires_) wire.keepSent = keep;
 }
 
 const std::vector<std::vector<std::uint8_t>>& MemoryBackend::sent(const std::string& name) {

@@ -27,8 +27,11 @@ class MemoryBackend final : public CaptureBackend {
   // `bypassFilter`, only when the management filter passes it.
   void deliver(const std::string& name, std::span<const std::uint8_t> frame,
                bool bypassFilter = false);
-  // Every frame the program sent on `name`, oldest first.
+  // Every frame the program sent on `name`, oldest first (while they are kept).
   const std::vector<std::vector<std::uint8_t>>& sent(const std::string& name);
+  // Whether sent frames are kept for sent(); on by default. A program that runs on the
+  // simulator for hours turns it off, so its memory does not grow with every frame.
+  void keep_sent_frames(bool keep);
   void fail_listing(bool fail) { failListing_ = fail; }
   void fail_receive(const std::string& name, bool fail);
 
@@ -49,6 +52,7 @@ class MemoryBackend final : public CaptureBackend {
     std::vector<std::vector<std::uint8_t>> sent;
     int openHandles = 0;
     bool failReceive = false;
+    bool keepSent = true;
   };
   class Handle;
 
@@ -56,6 +60,7 @@ class MemoryBackend final : public CaptureBackend {
   std::vector<std::string> order_;
   std::map<std::string, Wire> wires_;
   bool failListing_ = false;
+  bool keepSent_ = true;
 };
 
 }  // namespace zv

@@ -46,6 +46,15 @@ TEST_F(TransportTest, SendPadsShortFramesAndRefusesOversized) {
   EXPECT_EQ(t.nicRecords[0].bytesSent, 60u + 1514u);
 }
 
+TEST_F(TransportTest, SentFramesAreKeptOnlyWhileAsked) {
+  open(1);
+  const auto frame = make_frame(kAdapter, kAdapter, 0x88E1);
+  t.send_frame(0, frame.data(), frame.size());
+  net.backend.keep_sent_frames(false);
+  t.send_frame(0, frame.data(), frame.size());
+  EXPECT_EQ(net.backend.sent("sim0").size(), 1u);
+}
+
 TEST_F(TransportTest, SendOnNicWithoutHandleFailsQuietly) {
   std::uint8_t frame[60] = {};
   EXPECT_EQ(t.send_frame(0, frame, 60), 0);
