@@ -15,9 +15,11 @@ EventPump::EventPump(Transport& transport) : transport_(transport) {
 EventPump::~EventPump() { transport_.idleHook = nullptr; }
 
 void EventPump::idle(std::uint64_t usLeft) {
-  if (running_ || usLeft < kMinTimeLeftUs) return;
+  // The thread first: the AV upgrade's worker waits through here too, and must not touch
+  // what the GUI thread keeps.
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread()) return;
+  if (running_ || usLeft < kMinTimeLeftUs) return;
   if (sinceLastTurn_.elapsed() < kMinSpacingMs) return;
   running_ = true;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
