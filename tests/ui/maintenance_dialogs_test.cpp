@@ -4,14 +4,12 @@
 // anything is sent, and the Turbo upgrade.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +24,7 @@
 #include "maintenance/maintenance_texts.h"
 #include "maintenance/pib_test_block.h"
 #include "support/firmware_images.h"
+#include "window_driver.h"
 
 namespace zv::ui {
 namespace {
@@ -40,27 +39,9 @@ constexpr int kGiveUpMs = 20000;
 constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 
 // Runs `act` on the shown window named `name`, from inside the modal loop that shows it.
-// The test fails if none is shown within kGiveUpMs.
 void when_shown(const char* name, std::function<void(QWidget&)> act) {
-  auto* poll = new QTimer;
-  auto since = std::make_shared<QElapsedTimer>();
-  since->start();
-  QObject::connect(poll, &QTimer::timeout, [poll, since, name = QString::fromLatin1(name), act = std::move(act)] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->objectName() != name || !window->isVisible()) continue;
-      poll->stop();
-      poll->deleteLater();
-      const auto run = act;  // the timer and this lambda go while it runs
-      run(*window);
-      return;
-    }
-    if (since->elapsed() > kGiveUpMs) {
-      poll->stop();
-      poll->deleteLater();
-      ADD_FAILURE() << "never shown: " << name.toStdString();
-    }
-  });
-  poll->start(1);
+  test::when_shown(QString::fromLatin1(name), std::move(act), kGiveUpMs,
+                   [name] { ADD_FAILURE() << "never shown: " << name; });
 }
 
 template <typename Widget>
