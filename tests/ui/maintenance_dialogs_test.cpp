@@ -427,6 +427,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no_firmware_chosen", texts::kChooseBothFiles, {}, true, false}),
     kCaseName);
 
+TEST_F(MaintenanceDialogs, AvAdapterThatDoesNotSayWhatItIsGetsNoFileDialog) {
+  open("av-home", [](sim::Scenario& wired) { wired.nics[0].local->deviceBlockCode = 1; });
+  click_page("upgradeButton");
+  ASSERT_EQ(notices(), std::vector<std::string>{texts::kNoSoftwareType});
+  EXPECT_EQ(s->notice.shown[0].caption, texts::kInformationCaption);
+  EXPECT_EQ(adapter(kAvLocal).transfer_requests(), 0u);
+  EXPECT_EQ(cycle().autoScanSuspended, heldBefore);
+  expect_no_window_left();
+}
+
 // --- Turbo upgrade ---
 
 TEST_F(MaintenanceDialogs, TurboUpgradeWritesBothFilesPaintsAndRescans) {
