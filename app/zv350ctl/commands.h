@@ -15,6 +15,8 @@ void add_network_commands(CLI::App& app, CliContext& context);  // set-network, 
 void add_reset_command(CLI::App& app, CliContext& context);
 void add_upgrade_command(CLI::App& app, CliContext& context);
 void add_upgrade_turbo_command(CLI::App& app, CliContext& context);
+void add_autoscan_command(CLI::App& app, CliContext& context);
+void add_report_command(CLI::App& app, CliContext& context);
 
 using AddCommand = void (*)(CLI::App&, CliContext&);
 // In the order --help lists them.
@@ -27,6 +29,8 @@ inline constexpr AddCommand kCommands[] = {
     add_reset_command,
     add_upgrade_command,
     add_upgrade_turbo_command,
+    add_autoscan_command,
+    add_report_command,
 };
 
 }  // namespace zv

@@ -25,6 +25,14 @@ struct Hp10Network {
 
 inline constexpr std::size_t kStatusBlockSize = 50;
 
+// What a Turbo local adapter told about itself.
+struct TurboAdapterTexts {
+  std::array<char, 80> manufacturer{};
+  std::array<char, 80> model{};
+  std::array<char, 65> versionText{};
+  std::array<char, 256> firmwareText{};  // a length byte's worth of text
+};
+
 struct DiscoveryState {
   // --- station table and device records (saved in the state file) ---
   StationTable stationBlocks{};
@@ -66,6 +74,9 @@ struct DiscoveryState {
   std::array<char, 65> turboVersionText{};
   std::array<char, 256> turboFirmwareText{};  // a length byte's worth of text
   std::uint8_t turboFirmwareTooOld = 0;
+  // The same texts kept per NIC, for the adapter wired to it: the fields above are those
+  // of whichever Turbo adapter answered last, on any NIC.
+  std::array<TurboAdapterTexts, kMaxNics> turboAdapters{};
   // NICs whose status probe is running: a probe never nests on its own NIC.
   std::array<bool, kMaxNics> statusProbeRunning{};
   // A scan has run in this program: from then on a NIC's NicRecord tells whether it had

@@ -30,6 +30,12 @@ std::span<const std::uint8_t> take_counted_text(std::span<const std::uint8_t> fr
   return frame.subspan(start, std::min(length, frame.size() - start));
 }
 
+// The texts of the local adapter on the NIC the answer came in on.
+TurboAdapterTexts& answering_adapter(Discovery& d) {
+  const int nic = std::clamp(d.transport.lastFrameNic, 0, kMaxNics - 1);
+  return d.state.turboAdapters[static_cast<std::size_t>(nic)];
+}
+
 }  // namespace
 
 std::string turbo_version_text(std::uint8_t form, std::uint8_t major, std::uint8_t minor) {
@@ -67,6 +73,10 @@ void apply_turbo_identification(Discovery& d, std::span<const std::uint8_t> fram
   set_fixed_text(s.turboVersionText, version);
   set_fixed_text(s.turboManufacturer, manufacturer);
   set_fixed_text(s.turboModel, model);
+  TurboAdapterTexts& own = answering_adapter(d);
+  set_fixed_text(own.versionText, version);
+  set_fixed_text(own.manufacturer, manufacturer);
+  set_fixed_text(own.model, model);
 }
 
 void apply_turbo_firmware_text(Discovery& d, std::span<const std::uint8_t> frame) {
@@ -79,6 +89,7 @@ void apply_turbo_firmware_text(Discovery& d, std::span<const std::uint8_t> frame
                          std::min<std::size_t>(frame[kEntryLengthOffset] - 1u,
                                                frame.size() - kFirmwareTextOffset));
   set_fixed_text(s.turboFirmwareText, text);
+  set_fixed_text(answering_adapter(d).firmwareText, text);
   // Firmware 1.5 and 1.6 cannot hand keys to other devices.
   const std::string_view stored = fixed_text(s.turboFirmwareText);
   if (stored.size() > 16 && stored[14] == '1' && (stored[16] == '5' || stored[16] == '6'))

@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kStatusAdding = "正在添加设备，请耐心等待...";
 constexpr const char* kStatusScanning = " 正在扫描，请稍候...";
-constexpr const char* kStatusAutoScanOn = " 自动扫描已开启 ";
-constexpr const char* kStatusAutoScanOff = " 自动扫描已关闭 ";
 
 bool nic_has_adapter(const NicRecord& record) {
   return record.present != 0 && !is_zero_mac(record.localMac.data());

@@ -1,0 +1,245 @@
+#include "report/diagnostics_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "base/printable_text.h"
+#include "discovery/device_records.h"
+#include "discovery/fixed_text.h"
+#include "report/release_texts.h"
+#include "report/report_redaction.h"
+#include "session/session.h"
+#include "state/cp936_text.h"
+
+namespace zv {
+namespace {
+
+constexpr ReportColumn kHistoryColumns[] = {
+    {"设备", 100},     {"MAC地址", 120}, {"密码", 110},     {"速率 (Mbps)", 70}, {"网络", 70},
+    {"最后一次连接时间", 120}, {"版本", 100},     {"发包", 45},      {"丢失", 45},         {"丢弃", 45},
+    {"失败", 45},      {"最高速率", 70}, {"最低速率", 60}};
+constexpr std::size_t kBasicHistoryColumns = 7;
+
+const std::string kDashLine(142, '-');
+constexpr const char* kHistoryTitles =
+    "名称\tMAC地址\t\t\t密码\t速率\t网络\t"
+    "\t最后一次连接"
+    "\t\t版本\t发包\t丢包\t丢弃\t失败\t最高速率\t最低速率\n";
+constexpr const char* kUnknown = "?";
+
+// A stored or received text made safe for one cell: control characters are escaped, so
+// no value starts a line or a cell of its own, nor steers a terminal.
+std::string printable(std::string_view text) { return escape_for_terminal(text); }
+
+// A text field of a record, in the records' code page.
+std::string field_text(std::span<const char> field) { return printable(cp936_to_utf8(fixed_text(field))); }
+
+std::string format(const char* pattern, auto... values) {
+  const int size = std::snprintf(nullptr, 0, pattern, values...);
+  if (size <= 0) return "";
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, values...);
+  text.resize(static_cast<std::size_t>(size));
+  return text;
+}
+
+// "%.2f" of a rate; "?" when it is not a number.
+std::string rate_decimal(double rate) { return std::isfinite(rate) ? format("%.2f", rate) : kUnknown; }
+
+// The history's rate cell: the whole Mbps with at least two digits; "?" for no rate (0)
+// and for one that is no number or beyond any link.
+std::string rate_cell(double rate) {
+  if (!std::isfinite(rate) || rate == 0.0 || std::fabs(rate) >= 2147483647.0) return kUnknown;
+  return format("%.2d", static_cast<int>(rate));
+}
+
+bool is_av_kind(std::int32_t kind) { return kind == kAdapterAvFirstFamily || kind == kAdapterAv2400; }
+
+class ReportBuilder {
+ public:
+  ReportBuilder(const ReportSources& sources, const ReportSetting& setting)
+      : src_(sources), set_(setting), red_(setting.redact), level_(sources.prefs.diagnosticsLevel) {}
+
+  DiagnosticsReport build() {
+    note_secrets();
+    for (int n = 0, k = 0; n < std::min<int>(src_.nicCount, kMaxNics); ++n) {
+      const MacAddress nicMac = src_.discovery.stationBlocks[static_cast<std::size_t>(n)].nicMac;
+      if (is_zero_mac(nicMac.data())) continue;
+      nic_entries(n, ++k, nicMac);
+    }
+    host_entries();
+    history_rows();
+    if (red_.on()) {
+      for (std::string& row : out_.technical) red_.scrub(row);
+      for (HistoryRow& row : out_.history)
+        for (std::string& cell : row.cells) red_.scrub(cell);
+    }
+    out_.text = file_text();
+    return std::move(out_);
+  }
+
+ private:
+  void line(std::string text) { out_.technical.push_back(std::move(text)); }
+
+  // Every secret of the state, also those of rows not shown, so none survives anywhere.
+  void note_secrets() {
+    if (!red_.on()) return;
+    const DiscoveryState& s = src_.discovery;
+    for (const StationBlock& block : s.stationBlocks) {
+      red_.note_secret(field_text(block.networkName));
+      red_.note_secret(format_mac(MacAddress(block.nicMac)));
+      red_.note_secret(format_mac(MacAddress(block.localMac)));
+      for (const StationEntry& entry : block.stations) {
+        red_.note_secret(format_mac(MacAddress(entry.mac)));
+        red_.note_secret(field_text(entry.networkName));
+      }
+    }
+    for (int i = 0; i < std::clamp(s.deviceCount, 0, kMaxDeviceRecords); ++i) {
+      const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
+      red_.note_secret(field_text(record.passwordText));
+      red_.note_secret(field_text(record.networkName));
+      red_.note_secret(format_mac(MacAddress(record.mac)));
+    }
+    red_.note_secret(field_text(s.avNetwork.name));
+    red_.note_secret(field_text(s.hp10Network.name));
+    red_.note_secret(printable(set_.host.hostName));
+    red_.note_secret(printable(set_.host.userName));
+  }
+
+  void nic_entries(int n, int k, const MacAddress& nicMac) {
+    const StationBlock& block = src_.discovery.stationBlocks[static_cast<std::size_t>(n)];
+    line(format("On NIC #%d MAC = ", k) + red_.mac(nicMac));
+    const MacAddress localMac = block.localMac;
+    if (block.localPresent == 0 || is_zero_mac(localMac.data())) {
+      line("   无电力适配器连接");
+      line("");
+      return;
+    }
+    const std::int32_t kind = block.localKind;
+    const TurboAdapterTexts& turbo = src_.discovery.turboAdapters[static_cast<std::size_t>(n)];
+    line("   电力线以太网适配器 #1 MAC = " + red_.mac(localMac));
+    line("   网络名称: " + red_.network_name(field_text(block.networkName)));
+    if (level_ > 1 && kind == kAdapterTurbo)
+      line("   生产商: " + field_text(turbo.manufacturer) + ", 机型: " + field_text(turbo.model) + ".");
+    else
+      line("   生产商: " + printable(cp936_to_utf8(lookup_vendor(src_.oui, src_.prefs, localMac.data()))));
+    if (kind == kAdapterTurbo)
+      line("   版本: " + field_text(turbo.versionText) + "   ( " + field_text(turbo.firmwareText) + " )");
+    else if (is_av_kind(kind))
+      line("   版本: " + field_text(block.firmwareVersion) + " ");
+    else
+      line("   版本: HP 1.0");
+    if (level_ > 1) {
+      const NicRecord& nic = src_.nicRecords[static_cast<std::size_t>(n)];
+      line(format("   读数据: %u (%u KB), 写数据: %u (%u KB)", nic.framesReceived, nic.bytesReceived >> 10,
+                  nic.framesSent, nic.bytesSent >> 10));
+      const RateRecord rate = block.nicRate;
+      line(format("   丢弃 = %u, 失败 = %u, 最高速率 = ", rate.counterB, rate.counterA) + rate_decimal(rate.highest) +
+           " Mbps. 最低速率 = " + rate_decimal(rate.lowest) + " Mbps");
+    }
+    line("");
+  }
+
+  void host_entries() {
+    const HostFacts& host = set_.host;
+    line("计算机网络名称: " + red_.secret(printable(host.hostName)));
+    line("用户名: " + red_.secret(printable(host.userName)));
+    line(format("微处理器: %d", host.processorType) +
+         (host.processorName.empty() ? "" : " (" + printable(host.processorName) + ")"));
+    line("OS 平台: " + printable(host.osName) +
+         format("   V%d.%d, Build %d", host.osMajor, host.osMinor, host.osBuild));
+    line(" ");
+    line(printable(std::string(fixed_text(src_.prefs.appCaption))) + "    " + version_text(set_.buildDate));
+    line(format("库文件: %-14s", printable(host.captureLibrary).c_str()));
+  }
+
+  std::string last_seen(std::int64_t seconds) const {
+    std::tm t{};
+    if (set_.clock.toLocal == nullptr || !set_.clock.toLocal(seconds, t)) return kUnknown;
+    return last_seen_text(t, src_.prefs.twelveHourTime != 0, red_.on());
+  }
+
+  void history_rows() {
+    const DiscoveryState& s = src_.discovery;
+    const int nic = src_.currentNic >= 0 && src_.currentNic < kMaxNics ? src_.currentNic : 0;
+    const StationBlock& block = s.stationBlocks[static_cast<std::size_t>(nic)];
+    const MacAddress localMac = block.localMac;
+    for (const StationEntry& entry : block.stations) {
+      const MacAddress mac = entry.mac;
+      if (is_zero_mac(mac.data()) || mac == localMac) continue;
+      const int index = find_device_by_mac(s, mac.data());
+      if (index == 0) continue;
+      const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(index - 1)];
+      const std::string password = field_text(record.passwordText);
+      const std::string firmware = field_text(entry.firmwareVersion);
+      const std::int32_t type = entry.deviceType;
+      HistoryRow row{mac, {}};
+      row.cells = {field_text(record.name),
+                   red_.mac(mac),
+                   password.empty() ? "无" : red_.secret(password),
+                   rate_cell(entry.rate.current),
+                   red_.network_name(field_text(record.networkName)),
+                   last_seen(record.lastSeen),
+                   type == kDeviceTurbo ? "MAC " + firmware : (is_av_kind(type) ? firmware : "HP 1.0")};
+      if (level_ > 1) {
+        const RateRecord rate = entry.rate;
+        const std::int32_t sightings = entry.sightings, dropCredit = entry.dropCredit;
+        row.cells.insert(row.cells.end(), {format("%d", sightings), format("%d", dropCredit),
+                                           format("%u", rate.counterB), format("%u", rate.counterA),
+                                           rate_decimal(rate.highest), rate_decimal(rate.lowest)});
+      }
+      out_.history.push_back(std::move(row));
+    }
+  }
+
+  std::string file_text() const {
+    std::tm now{};
+    const bool known = set_.clock.toLocal != nullptr && set_.clock.toLocal(set_.clock.now, now);
+    // The standard time text ends with its own line break, so an empty line follows.
+    std::string text = "诊断信息报告:\t\t\t\t\t" + (known ? standard_time_text(now, red_.on()) : kUnknown) + "\n\n";
+    text += "应用程序" + release_date_text(set_.buildDate) + "\n";
+    text += printable(std::string(fixed_text(src_.prefs.noticeText))) + "\n\n";
+    text += "主机信息:\n" + kDashLine;
+    for (const std::string& row : out_.technical) text += "\n" + row;
+    text += "\n\n\n远程电力线以太网适配器:\n" + kDashLine + "\n" + kHistoryTitles + kDashLine;
+    for (const HistoryRow& row : out_.history) {
+      text += "\n" + row.cells.front();
+      for (std::size_t i = 1; i < row.cells.size(); ++i) text += "\t" + row.cells[i];
+      text += "\n";
+    }
+    // A text file ends with a line end, so the last line reaches every tool.
+    if (text.back() != '\n') text += "\n";
+    red_.scrub(text);
+    return text;
+  }
+
+  const ReportSources& src_;
+  const ReportSetting& set_;
+  ReportRedaction red_;
+  std::int16_t level_;
+  DiagnosticsReport out_;
+};
+
+}  // namespace
+
+std::span<const ReportColumn> history_columns(std::int16_t diagnosticsLevel) {
+  return std::span<const ReportColumn>(kHistoryColumns).first(diagnosticsLevel > 1 ? std::size(kHistoryColumns)
+                                                                                  : kBasicHistoryColumns);
+}
+
+ReportSources report_sources(const Session& session) {
+  return ReportSources{session.prefs,
+                       session.oui,
+                       session.records(),
+                       session.transport.nicRecords,
+                       session.transport.nicCount,
+                       session.transport.currentNic};
+}
+
+DiagnosticsReport build_diagnostics_report(const ReportSources& sources, const ReportSetting& setting) {
+  return ReportBuilder(sources, setting).build();
+}
+
+}  // namespace zv
