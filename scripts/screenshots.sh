@@ -10,7 +10,11 @@ scenario=${2:-sim/scenarios/av-home.json}
 build=${BUILD_DIR:-build}
 [ -x "$build/app/zv350/zv350" ] || BUILD_DIR="$build" bash scripts/build.sh >/dev/null
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-QT_QPA_PLATFORM=offscreen "$build/app/zv350/zv350" --simulate "$scenario" --data "$data" \
+program=$(mktemp -d)
+trap 'rm -rf "$data" "$program"' EXIT
+# The window runs from a copy without the OUI registry's vendor list, so the pictures show
+# no company's name (every vendor reads as the program's own).
+cp "$build/app/zv350/zv350" "$build/app/zv350/"*.bmp "$build/app/zv350/Prefs.dat" "$program/"
+QT_QPA_PLATFORM=offscreen "$program/zv350" --simulate "$scenario" --data "$data" \
   --screenshots "$folder" 2>/dev/null
 ls "$folder"/*.png

@@ -21,12 +21,12 @@ void DiagnosticsPage::deactivate() {
 }
 
 const DiagnosticsReport& DiagnosticsPage::refresh(const ReportClock& clock) {
-  report_ = build_diagnostics_report(report_sources(session_), setting(clock, false));
+  report_ = build_diagnostics_report(report_sources(session_), setting(clock, false, ShownText::Pictures));
   return report_;
 }
 
 std::string DiagnosticsPage::text(const ReportClock& clock, bool redact) const {
-  return build_diagnostics_report(report_sources(session_), setting(clock, redact)).text;
+  return build_diagnostics_report(report_sources(session_), setting(clock, redact, ShownText::Escaped)).text;
 }
 
 int DiagnosticsPage::history_row_of(const MacAddress& mac) const {
@@ -35,8 +35,8 @@ int DiagnosticsPage::history_row_of(const MacAddress& mac) const {
   return -1;
 }
 
-ReportSetting DiagnosticsPage::setting(const ReportClock& clock, bool redact) const {
-  return ReportSetting{host_, clock, buildDate_, redact};
+ReportSetting DiagnosticsPage::setting(const ReportClock& clock, bool redact, ShownText shown) const {
+  return ReportSetting{host_, clock, buildDate_, redact, shown};
 }
 
 }  // namespace zv

@@ -30,18 +30,20 @@ class DiagnosticsPage {
   void deactivate();
   bool active() const { return token_.has_value(); }
 
-  // Rebuilds the report from the state as it is now (after a delete, on request).
+  // Rebuilds the report from the state as it is now (after a delete, on request). Its
+  // rows show control characters as symbols (ShownText::Pictures), for the page's lists.
   const DiagnosticsReport& refresh(const ReportClock& clock);
   // The report of the last activate or refresh.
   const DiagnosticsReport& report() const { return report_; }
-  // The report text for saving or printing, built now; without the secrets on request.
+  // The report text for saving or printing, built now, control characters escaped;
+  // without the secrets on request.
   std::string text(const ReportClock& clock, bool redact) const;
 
   // The history row of the device with `mac` in the current report; -1 when none.
   int history_row_of(const MacAddress& mac) const;
 
  private:
-  ReportSetting setting(const ReportClock& clock, bool redact) const;
+  ReportSetting setting(const ReportClock& clock, bool redact, ShownText shown) const;
 
   Session& session_;
   HostFacts host_;

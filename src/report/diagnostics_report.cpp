@@ -29,13 +29,6 @@ constexpr const char* kHistoryTitles =
     "\t\t版本\t发包\t丢包\t丢弃\t失败\t最高速率\t最低速率\n";
 constexpr const char* kUnknown = "?";
 
-// A stored or received text made safe for one cell: control characters are escaped, so
-// no value starts a line or a cell of its own, nor steers a terminal.
-std::string printable(std::string_view text) { return escape_for_terminal(text); }
-
-// A text field of a record, in the records' code page.
-std::string field_text(std::span<const char> field) { return printable(cp936_to_utf8(fixed_text(field))); }
-
 std::string format(const char* pattern, auto... values) {
   const int size = std::snprintf(nullptr, 0, pattern, values...);
   if (size <= 0) return "";
@@ -214,6 +207,15 @@ class ReportBuilder {
     red_.scrub(text);
     return text;
   }
+
+  // A stored or received text made safe for one cell: no value starts a line or a cell of
+  // its own, nor steers a terminal.
+  std::string printable(std::string_view text) const {
+    return set_.shown == ShownText::Pictures ? control_pictures(text) : escape_for_terminal(text);
+  }
+
+  // A text field of a record, in the records' code page.
+  std::string field_text(std::span<const char> field) const { return printable(cp936_to_utf8(fixed_text(field))); }
 
   const ReportSources& src_;
   const ReportSetting& set_;

@@ -7,7 +7,7 @@
 //
 // Values read from the state are untrusted: a time that cannot be represented, a rate
 // that is not a finite number, prints "?"; control characters in a stored or received text
-// print escaped as "\xHH" (escape_for_terminal), so no value can start a line or a cell of
+// print escaped or as their symbols (ShownText), so no value can start a line or a cell of
 // its own.
 
 #include <array>
@@ -41,11 +41,18 @@ struct ReportSources {
 // The sources of a running session.
 ReportSources report_sources(const Session& session);
 
+// How a text from outside (the wire, the state file, the system) is made safe to show.
+enum class ShownText {
+  Escaped,   // control characters as "\x1B" (escape_for_terminal): text files, terminals
+  Pictures,  // control characters as their symbols, "␛" (control_pictures): a window's lists
+};
+
 struct ReportSetting {
   HostFacts host;
   ReportClock clock;
   std::string buildDate;  // build_date(), "Mmm dd yyyy"
   bool redact = false;    // see ReportRedaction
+  ShownText shown = ShownText::Escaped;
 };
 
 struct ReportColumn {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/file_descriptor.h"
@@ -32,6 +33,20 @@ void remove_own_file(const std::filesystem::path& path, int fd) {
     ::unlink(path.c_str());
 }
 
+// Owner read and write exactly (the umask may only have taken bits away), the content
+// whole and on disk. 0 or the errno of the step that failed.
+int fill_private_file(int fd, std::string_view content) {
+  int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  if (error == 0) error = write_all(fd, content);
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+  return error;
+}
+
+NewFileResult failed(int error, std::string* why) {
+  if (why != nullptr) *why = std::strerror(error);
+  return NewFileResult::Failed;
+}
+
 }  // namespace
 
 NewFileResult write_new_private_file(const std::filesystem::path& path, std::string_view content,
@@ -42,15 +57,23 @@ NewFileResult write_new_private_file(const std::filesystem::path& path, std::str
     if (why != nullptr) *why = std::strerror(error);
     return error == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
   }
-  // The umask may only have taken bits away; make it exactly owner read and write.
-  int error = ::fchmod(file.get(), 0600) == 0 ? 0 : errno;
-  if (error == 0) error = write_all(file.get(), content);
-  if (error == 0 && ::fsync(file.get()) != 0 && errno != EINVAL) error = errno;
+  int error = fill_private_file(file.get(), content);
   if (error != 0) remove_own_file(path, file.get());
   if (error == 0 && !file.close()) error = errno;
+  return error == 0 ? NewFileResult::Written : failed(error, why);
+}
+
+NewFileResult replace_with_private_file(const std::filesystem::path& path, std::string_view content,
+                                        std::string* why) {
+  std::string temporary = path.string() + ".XXXXXX";
+  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
+  if (file.get() < 0) return failed(errno, why);
+  int error = fill_private_file(file.get(), content);
+  if (error == 0 && !file.close()) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) return NewFileResult::Written;
-  if (why != nullptr) *why = std::strerror(error);
-  return NewFileResult::Failed;
+  ::unlink(temporary.c_str());
+  return failed(error, why);
 }
 
 }  // namespace zv

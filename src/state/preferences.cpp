@@ -30,8 +30,8 @@ void for_each_stored_item(Record& p, Visit&& visit) {
   visit(p.ownVendorName);
 }
 
-// The maker's texts; the about page opens the address, the report prints the notice.
-constexpr const char* kWebAddress = "https://www.quorvel.example/";
+// The about page opens our project page; the report prints the rights notice.
+constexpr const char* kWebAddress = "https://zv350.example.org/";
 constexpr const char* kNoticeText = "Copyright (C) QUORVEL. All rights reserved.";
 
 void apply_after_load(PrefsRecord& p) {

@@ -98,4 +98,16 @@ QPixmap load_picture(const QString& path, int size) {
   return QPixmap::fromImage(image);
 }
 
+PictureBadge::PictureBadge(QString path, const char* objectName, QWidget* parent)
+    : QWidget(parent), path_(std::move(path)) {
+  setObjectName(objectName);
+  CBmp probe;
+  setFixedSize(probe.load(path_) ? probe.image_size() : QSize(0, 0));
+}
+
+void PictureBadge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  CBmp::show(path_, painter, 0, 0);
+}
+
 }  // namespace zv::ui

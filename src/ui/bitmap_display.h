@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 
@@ -37,5 +38,18 @@ class CBmp {
 
 // The picture of `path` drawn at `size` x `size` (list icons); null when it is unusable.
 QPixmap load_picture(const QString& path, int size);
+
+// A widget of the picture's own size that draws the file at every paint (CBmp::show);
+// empty (0 x 0) when the file is unusable.
+class PictureBadge final : public QWidget {
+ public:
+  PictureBadge(QString path, const char* objectName, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString path_;
+};
 
 }  // namespace zv::ui

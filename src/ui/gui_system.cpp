@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "ui/about_page.h"
-#include "ui/diagnostics_page.h"
+#include <unistd.h>
+
 #include "ui/private_network_page.h"
 
 namespace zv::ui {
@@ -24,20 +24,31 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
     session_->load_state();
   }
   std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"}};
-  if (session_->prefs.diagnosticsLevel != 0) pages.emplace_back(new DiagnosticsPage, "诊断");
-  pages.emplace_back(new AboutPage, "关于");
+  if (session_->prefs.diagnosticsLevel != 0) {
+    diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing));
+    pages.emplace_back(diagnosticsPage_, "诊断");
+  }
+  const LinkOpening link{std::move(setup.openLink), setup.asRoot.value_or(::geteuid() == 0)};
+  aboutPage_ = new AboutPage(*session_, calls_, link, [this](const std::string& text) {
+    mainPage_->show_status_text(text);
+  });
+  pages.emplace_back(aboutPage_, "关于");
   sheet_ = std::make_unique<PropertySheet>(QString::fromUtf8(session_->prefs.appCaption.data()), pages);
   qtNotice_.register_owner(kMainPageWindow, mainPage_);
+  qtNotice_.register_owner(kAboutPageWindow, aboutPage_);
+  if (diagnosticsPage_ != nullptr) qtNotice_.register_owner(kDiagnosticsPageWindow, diagnosticsPage_);
 
   QObject::connect(sheet_.get(), &PropertySheet::pageShown, mainPage_, [this](QWidget* page) {
     if (page == mainPage_) mainPage_->activate();
+    if (page == aboutPage_) aboutPage_->activate();
+    if (page != nullptr && page == diagnosticsPage_) diagnosticsPage_->activate();
   });
-  QObject::connect(sheet_.get(), &PropertySheet::pageLeft, mainPage_, [this](QWidget* page) {
+  const auto left = [this](QWidget* page) {
     if (page == mainPage_) mainPage_->deactivate();
-  });
-  QObject::connect(sheet_.get(), &PropertySheet::closing, mainPage_, [this](QWidget* page) {
-    if (page == mainPage_) mainPage_->deactivate();
-  });
+    if (page != nullptr && page == diagnosticsPage_) diagnosticsPage_->deactivate();
+  };
+  QObject::connect(sheet_.get(), &PropertySheet::pageLeft, mainPage_, left);
+  QObject::connect(sheet_.get(), &PropertySheet::closing, mainPage_, left);
 }
 
 GuiSystem::~GuiSystem() {

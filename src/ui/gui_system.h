@@ -6,11 +6,15 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "session/session.h"
+#include "ui/about_page.h"
 #include "ui/core_calls.h"
 #include "ui/device_list_proxy.h"
+#include "ui/diagnostics_page.h"
 #include "ui/event_pump.h"
 #include "ui/main_page.h"
 #include "ui/main_page_actions.h"
@@ -29,6 +33,12 @@ struct GuiSetup {
   PeriodicTimer* timer = nullptr;
   // Null: the buttons open the program's own dialogs (PageDialogs).
   MainPageActions* actions = nullptr;
+  // Null: the about page's link opens in the desktop's browser.
+  std::function<bool(const QUrl&)> openLink{};
+  // Unset: whether this process has root's rights (then no browser is started).
+  std::optional<bool> asRoot{};
+  // Null members: the system's printers and the print dialog.
+  ReportPrinting printing{};
 };
 
 class GuiSystem {
@@ -46,6 +56,9 @@ class GuiSystem {
   Session& session() { return *session_; }
   PropertySheet& sheet() { return *sheet_; }
   MainPage& main_page() { return *mainPage_; }
+  AboutPage& about_page() { return *aboutPage_; }
+  // Null when the preferences leave the diagnostics page out.
+  DiagnosticsPage* diagnostics_page() { return diagnosticsPage_; }
   CoreCalls& calls() { return calls_; }
   QtUserNotice& qt_notice() { return qtNotice_; }
 
@@ -58,7 +71,9 @@ class GuiSystem {
   std::unique_ptr<PageDialogs> dialogs_;
   std::unique_ptr<EventPump> pump_;
   std::unique_ptr<PropertySheet> sheet_;
-  MainPage* mainPage_ = nullptr;  // owned by the sheet
+  MainPage* mainPage_ = nullptr;  // the pages are owned by the sheet
+  AboutPage* aboutPage_ = nullptr;
+  DiagnosticsPage* diagnosticsPage_ = nullptr;
 };
 
 }  // namespace zv::ui

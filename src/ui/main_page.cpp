@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,25 +18,6 @@ namespace {
 
 constexpr int kNicRole = Qt::UserRole;
 constexpr int kKindColumnWidth = 145;
-
-// Draws "cert.bmp" at its own size on every paint; nothing when the file is unusable.
-class CertBadge final : public QWidget {
- public:
-  CertBadge(QString path, QWidget* parent) : QWidget(parent), path_(std::move(path)) {
-    setObjectName("certBadge");
-    CBmp probe;
-    setFixedSize(probe.load(path_) ? probe.image_size() : QSize(0, 0));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    CBmp::show(path_, painter, 0, 0);
-  }
-
- private:
-  QString path_;
-};
 
 QPushButton* make_button(const char* name, const char* text, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -121,7 +101,7 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   localButtons->addWidget(upgradeButton_);
   localButtons->addStretch();
   top->addLayout(localButtons, 1, 1);
-  top->addWidget(new CertBadge(QString::fromStdString(programFile("cert.bmp").string()), this), 0, 2, 2, 1,
+  top->addWidget(new PictureBadge(QString::fromStdString(programFile("cert.bmp").string()), "certBadge", this), 0, 2, 2, 1,
                  Qt::AlignTop | Qt::AlignRight);
   top->setColumnStretch(0, 1);
 
@@ -237,6 +217,8 @@ void MainPage::show_texts(const MainPageTexts& texts) {
   networkTypeText_->setText(QString::fromStdString(texts.networkType));
   deviceCountText_->setText(QString::fromStdString(texts.deviceCount));
 }
+
+void MainPage::show_status_text(const std::string& text) { statusText_->setText(QString::fromStdString(text)); }
 
 void MainPage::fill_local_list() {
   clear_local_list();

@@ -48,6 +48,8 @@ class MainPage final : public QWidget, public MainPageView {
   void set_add_dialog(QDialog* dialog) { addDialog_ = dialog; }
 
   MainPageCore& core() { return *core_; }
+  // The status text at the right of the page (the about page's switch sets it).
+  void show_status_text(const std::string& text);
   DeviceList& device_list() { return *deviceList_; }
 
   // --- MainPageView ---

@@ -187,6 +187,18 @@ std::string bad_value_name(const testing::TestParamInfo<BadValue>& param) { retu
 
 INSTANTIATE_TEST_SUITE_P(Values, ReportBadValues, testing::ValuesIn(kBadValues), bad_value_name);
 
+TEST(Report, TheWindowsListsShowControlCharactersAsSymbols) {
+  ReportState s = test::av_state();
+  set_fixed_text(s.record(1).name, "a\x1B[2Jb\\c");
+  set_fixed_text(s.station(0, 0).firmwareVersion, "FW\r1.0");
+  ReportSetting setting = s.setting();
+  setting.shown = ShownText::Pictures;
+  const DiagnosticsReport report = build_diagnostics_report(s.sources(), setting);
+  EXPECT_EQ(report.history[0].cells[0], "a\u241B[2Jb\\c");
+  EXPECT_EQ(report.history[0].cells[6], "FW\u240D1.0");
+  EXPECT_EQ(s.build().history[0].cells[0], "a\\x1B[2Jb\\\\c");  // the text file's form
+}
+
 TEST(Report, OutOfRangeCountsAndIndexesStayInsideTheTables) {
   ReportState s = test::av_state();
   s.block(0).nicRate.highest = std::nan("");

@@ -154,7 +154,7 @@ TEST_F(ReportSession, AboutTexts) {
   const AboutTexts texts = about_texts(session->prefs, "Jun  5 2012");
   EXPECT_EQ(texts.caption, "ZV350 应用软件");
   EXPECT_EQ(texts.versionText, "v1.0    发布日期:  120605");
-  EXPECT_FALSE(texts.webAddress.empty());
+  EXPECT_EQ(texts.webAddress, "https://zv350.example.org/");
   EXPECT_FALSE(texts.noticeText.empty());
 }
 

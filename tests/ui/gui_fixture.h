@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,9 +44,12 @@ inline void make_program_folder(const std::filesystem::path& folder, const Prefs
 
 class GuiOnSim {
  public:
+  // `configure` may change the window's setup before it is built.
   explicit GuiOnSim(const std::string& scenario, const PrefsRecord& prefs = default_preferences(),
-                    const std::filesystem::path& dataFolder = {})
-      : env_(std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(scenario_path(scenario)))) {
+                    const std::filesystem::path& dataFolder = {},
+                    std::function<void(ui::GuiSetup&)> configure = {})
+      : env_(std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(scenario_path(scenario)))),
+        configure_(std::move(configure)) {
     make_program_folder(program.path, prefs);
     open(env_->backend, env_->clock, dataFolder.empty() ? data.path : dataFolder);
   }
@@ -82,12 +86,15 @@ class GuiOnSim {
   std::unique_ptr<ui::GuiSystem> gui;
 
  private:
+  std::function<void(ui::GuiSetup&)> configure_;
+
   void open(CaptureBackend& backend, Clock& clock, const std::filesystem::path& dataFolder,
             bool realTimer = false) {
     ui::GuiSetup setup;
     setup.session = SessionSetup{program.path, dataFolder};
     setup.notice = &notice;
     setup.timer = realTimer ? nullptr : &timer;
+    if (configure_) configure_(setup);
     gui = std::make_unique<ui::GuiSystem>(backend, clock, setup);
     gui->session().discovery.trace = nullptr;
   }

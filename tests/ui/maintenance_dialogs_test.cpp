@@ -31,6 +31,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using test::GuiOnSim;
+using test::answer_file_dialog;
 
 constexpr MacAddress kAvLocal{0x00, 0xB0, 0x52, 0x0A, 0x00, 0x01};
 constexpr MacAddress kTurboLocal{0x02, 0x48, 0x50, 0x0D, 0x00, 0x01};
@@ -52,16 +53,6 @@ Widget& child(QWidget& window, const char* name) {
 }
 
 void click(QWidget& window, const char* button) { QTest::mouseClick(&child<QPushButton>(window, button), Qt::LeftButton); }
-
-// Answers the open-file dialog `name` with `path`, once it is shown; keeps its filters.
-void answer_file_dialog(const char* name, const QString& path, QStringList* filters = nullptr) {
-  when_shown(name, [path, filters](QWidget& window) {
-    auto& dialog = static_cast<QFileDialog&>(window);
-    if (filters != nullptr) *filters = dialog.nameFilters();
-    dialog.selectFile(path);
-    QMetaObject::invokeMethod(&dialog, "accept");
-  });
-}
 
 // Runs `action` once, on the thread that advances the virtual clock, at the first
 // simulated millisecond at which `condition` holds. With the AV upgrade that is its worker.

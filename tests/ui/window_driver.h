@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace zv::test {
 
@@ -38,6 +41,20 @@ inline void when_shown(const QString& name, std::function<void(QWidget&)> act, i
     }
   });
   poll->start(1);
+}
+
+// A generous bound on waiting for a dialog: it proves the test ends, it times nothing.
+inline constexpr int kDialogGiveUpMs = 20000;
+
+// Answers the file dialog `name` with `path`, once it is shown; keeps its filters.
+inline void answer_file_dialog(const char* name, const QString& path, QStringList* filters = nullptr) {
+  const QString dialogName = QString::fromLatin1(name);
+  when_shown(dialogName, [path, filters](QWidget& window) {
+    auto& dialog = static_cast<QFileDialog&>(window);
+    if (filters != nullptr) *filters = dialog.nameFilters();
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  }, kDialogGiveUpMs, [dialogName] { ADD_FAILURE() << "never shown: " << dialogName.toStdString(); });
 }
 
 }  // namespace zv::test
