@@ -6,22 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/text_file.h"
+
 namespace zv {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::read_text_file;
+using test::text_lines;
 
 class DiagnosticLogsTest : public ::testing::Test {
  protected:
@@ -77,11 +68,11 @@ TEST_F(DiagnosticLogsTest, ScanLogStartsAtLevelTwentyAndGrowsBySnapshots) {
       "\n"
       "NIC #1:\t02:00:00:00:00:0B\tPresent=0\n";
   const std::string header = "Thu Jan  1 00:00:00 1970\n\tdevice\t\t\tpresent\tmissesTillDrop\n\n";
-  EXPECT_EQ(read_file(logs->scan_log_path()), header + snapshot);
+  EXPECT_EQ(read_text_file(logs->scan_log_path()), header + snapshot);
   EXPECT_TRUE(logs->scan_log_open());
 
   logs->write_scan_log_if_enabled(nics);
-  EXPECT_EQ(read_file(logs->scan_log_path()), header + snapshot + snapshot);
+  EXPECT_EQ(read_text_file(logs->scan_log_path()), header + snapshot + snapshot);
 }
 
 TEST_F(DiagnosticLogsTest, ScanLogInAMissingFolderIsSkippedAndTriedAgain) {
@@ -110,7 +101,7 @@ TEST_P(DumpTagTest, FirstEntryIsTimeLineEmptyLineAndTagLine) {
     std::snprintf(hex, sizeof hex, " %.2x", b);
     tagLine += hex;
   }
-  EXPECT_EQ(read_file(folder / "ZV350 应用软件.log"),
+  EXPECT_EQ(read_text_file(folder / "ZV350 应用软件.log"),
             "Time Thu Jan  1 00:00:00 1970\n\n" + tagLine + "\n");
 }
 
@@ -125,7 +116,7 @@ TEST_F(DiagnosticLogsTest, DumpKeepsTheNewestWholeEntriesWithinTwentyLines) {
     const auto bytes = block(static_cast<std::uint8_t>(i));
     logs->write_dump(DumpKind::Eeprom, bytes.data(), bytes.size());
   }
-  const auto lines = lines_of(read_file(logs->dump_log_path()));
+  const auto lines = text_lines(read_text_file(logs->dump_log_path()));
   ASSERT_LE(lines.size(), DiagnosticLogs::kDumpLineLimit);
   ASSERT_EQ(lines.size() % 3, 0u);
   EXPECT_EQ(lines.size(), 18u);
@@ -145,7 +136,7 @@ TEST_F(DiagnosticLogsTest, DumpOverAForeignFileStaysBounded) {
   }
   const auto bytes = block(0);
   logs->write_dump(DumpKind::Ram, bytes.data(), bytes.size());
-  const auto lines = lines_of(read_file(logs->dump_log_path()));
+  const auto lines = text_lines(read_text_file(logs->dump_log_path()));
   ASSERT_LE(lines.size(), DiagnosticLogs::kDumpLineLimit);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "Time Thu Jan  1 00:00:00 1970");
