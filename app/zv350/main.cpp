@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App cli{"zv350: HomePlug powerline adapters"};
   cli.add_option("--simulate", options.scenario,
-                 "run on the simulated adapters of a scenario file (no privileges needed)");
+                 "run on the simulated adapters of a scenario: a file, or the name of an installed one "
+                 "such as av-home (no privileges needed)");
   cli.add_option("--data", options.data, "keep the saved state in this folder");
   cli.add_option("--screenshots", options.screenshots,
                  "write a PNG of every tab into this folder once the lists are filled, then quit");
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zv::sim::SimulatedEnvironment> simulated;
   if (!options.scenario.empty()) {
     try {
-      simulated = std::make_unique<zv::sim::SimulatedEnvironment>(zv::sim::load_scenario_file(options.scenario));
+      simulated = std::make_unique<zv::sim::SimulatedEnvironment>(zv::sim::load_scenario_file(zv::find_scenario_file(programFolder, options.scenario).string()));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zv350: %s\n", e.what());
       return 2;

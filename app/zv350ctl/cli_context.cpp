@@ -4,6 +4,7 @@
 
 #include "discovery/device_records.h"
 #include "discovery/fixed_text.h"
+#include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "state/data_folder.h"
 
@@ -27,7 +28,7 @@ void CliPageView::update_device_list() {
 bool CliContext::make_environment() {
   if (options.scenario.empty() || simulated_) return true;
   try {
-    simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(options.scenario));
+    simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(find_scenario_file(program_folder(), options.scenario).string()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zv350ctl: %s\n", e.what());
     exitCode = kExitUsage;
@@ -94,6 +95,11 @@ bool CliContext::save() {
   if (session_->save_state() != SaveResult::Failed) return true;
   std::fprintf(stderr, "zv350ctl: the state could not be saved in %s\n", dataFolder_.c_str());
   return false;
+}
+
+void CliContext::tell_missing_capture() {
+  if (session_ && !simulated() && capture_denied_everywhere(session_->transport))
+    std::fprintf(stderr, "%s\n", missing_capture_text(program_folder() / "zv350ctl").c_str());
 }
 
 }  // namespace zv

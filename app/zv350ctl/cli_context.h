@@ -94,6 +94,9 @@ class CliContext {
   long run_cycles(int cycles);
   // Saves the state; a failure is told on standard error. False when it failed.
   bool save();
+  // When the session's wire could open no NIC for want of CAP_NET_RAW, says so on
+  // standard error with the command that grants it.
+  void tell_missing_capture();
 
  private:
   RealClock realClock_;

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // the global options may also follow the subcommand
   app.add_option("--simulate", context.options.scenario,
-                 "run on the simulated adapters of a scenario file (no privileges needed)");
+                 "run on the simulated adapters of a scenario: a file, or the name of an installed one "
+                 "such as av-home (no privileges needed)");
   app.add_option("--data", context.options.data, "keep the saved state in this folder");
   app.add_flag("--json", context.options.json, "print one JSON document");
   app.add_flag("--verbose", context.options.verbose, "show internal traces on standard error");
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? zv::kExitOk : zv::kExitUsage;
   }
+  context.tell_missing_capture();
   return context.exitCode;
 }

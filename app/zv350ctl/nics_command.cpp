@@ -4,13 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "session/capture_permission.h"
+#include "session/program_files.h"
 #include "transport/transport.h"
 
 namespace zv {
 namespace {
 
-// Lists the interfaces and whether each could be opened (and why not).
+// Lists the interfaces and whether each could be opened (and why not, with the command that
+// grants the capability when that is what is missing).
 int run_nics_command(Transport& transport, bool json, std::FILE* out) {
+  const std::string grant = grant_capture_command(program_folder() / "zv350ctl");
   transport.open_all_nics();
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < transport.nicCount; ++i) {
@@ -21,6 +25,7 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
     if (!open) {
       why = open_failure_text(slot.openFailure);
       if (!slot.openDetail.empty() && slot.openDetail != why) why += " (" + slot.openDetail + ")";
+      if (slot.openFailure == OpenFailure::NoPermission) why += "; grant it with: " + grant;
     }
     if (json) {
       list.push_back({{"index", i},
@@ -28,7 +33,8 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
                       {"mac", format_mac(slot.mac)},
                       {"open", open},
                       {"openFailure", open ? "" : open_failure_text(slot.openFailure)},
-                      {"detail", why}});
+                      {"detail", why},
+                      {"grantCommand", slot.openFailure == OpenFailure::NoPermission ? grant : ""}});
     } else {
       std::fprintf(out, "%d  %-16s %s  %s\n", i, entry ? entry->name.c_str() : "",
                    format_mac(slot.mac).c_str(), open ? "open" : why.c_str());
@@ -38,6 +44,8 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
     std::fprintf(out, "%s\n", nlohmann::json{{"nicCount", transport.nicCount}, {"nics", list}}.dump(2).c_str());
   else if (transport.nicCount == 0)
     std::fprintf(out, "no Ethernet interface found\n");
+  if (capture_denied_everywhere(transport))
+    std::fprintf(stderr, "%s\n", missing_capture_text(program_folder() / "zv350ctl").c_str());
   transport.close_all_nics();
   return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The files a program reads beside itself (Prefs.dat, OUIList.txt, the pictures): looked up
-// in the program's own folder, then in the installed data folder; never in the current
-// directory, which is the user's home when a desktop launcher starts the program.
+// The files a program reads beside itself (Prefs.dat, OUIList.txt, the pictures, the
+// simulator's scenarios): looked up in the program's own folder, then in the data folder
+// of the tree it was installed into, then in the data folder of the configured prefix;
+// never in the current directory, which is the user's home when a desktop launcher starts
+// the program.
 
 #include <filesystem>
 #include <string_view>
@@ -14,9 +16,22 @@ std::filesystem::path program_folder();
 // The installed data folder (<prefix>/share/zv350).
 std::filesystem::path installed_data_folder();
 
-// `name` in `programFolder` when it is there, else in the installed data folder when it
-// is there, else the path in `programFolder` (whose reader then finds nothing).
+// The data folder of an installed tree whose programs are in `programFolder`
+// (<programFolder>/../share/zv350), so that a tree moved or unpacked elsewhere still
+// finds its own files.
+std::filesystem::path data_folder_beside(const std::filesystem::path& programFolder);
+
+// `name` (a relative path) in `programFolder` when it is there, else in
+// data_folder_beside(programFolder), else in the installed data folder, else the path in
+// `programFolder` (whose reader then finds nothing).
 std::filesystem::path find_program_file(const std::filesystem::path& programFolder,
                                         std::string_view name);
+
+// The scenario file of --simulate: `argument` itself when it names a file, else a bare
+// name ("av-home" or "av-home.json") among the installed scenarios (scenarios/ found as
+// find_program_file finds files). Returns `argument` unchanged when nothing matches, so
+// that the reader reports the name the user typed.
+std::filesystem::path find_scenario_file(const std::filesystem::path& programFolder,
+                                         std::string_view argument);
 
 }  // namespace zv

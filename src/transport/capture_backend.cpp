@@ -9,7 +9,7 @@ const char* open_failure_text(OpenFailure failure) {
     case OpenFailure::NotListed:
       return "not listed";
     case OpenFailure::NoPermission:
-      return "no permission to capture (run as root or grant CAP_NET_RAW)";
+      return "no permission to capture raw frames (CAP_NET_RAW missing)";
     case OpenFailure::NoSuchDevice:
       return "no such device";
     case OpenFailure::FilterRejected:

@@ -10,6 +10,7 @@
 
 #include <ctime>
 
+#include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "ui/bitmap_display.h"
 
@@ -34,13 +35,10 @@ QLabel* make_label(const char* name, const char* text, QWidget* parent) {
 
 }  // namespace
 
-std::string no_permission_text(const Transport& transport, const std::string& program) {
-  if (transport.nicCount <= 0) return "";
-  for (int n = 0; n < transport.nicCount && n < kMaxNics; ++n) {
-    const CaptureSlot& slot = transport.captureSlots[static_cast<std::size_t>(n)];
-    if (slot.handle || slot.openFailure != OpenFailure::NoPermission) return "";
-  }
-  return "没有收发原始以太网帧的权限 (CAP_NET_RAW)，无法打开网卡。请以 root 执行: setcap cap_net_raw+ep " + program;
+std::string no_permission_text(const Transport& transport, const std::filesystem::path& program) {
+  if (!capture_denied_everywhere(transport)) return "";
+  return "没有收发原始以太网帧的权限 (CAP_NET_RAW)，无法打开网卡。请在终端执行一次: " +
+         grant_capture_command(program);
 }
 
 MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions, QWidget* parent)
@@ -209,7 +207,7 @@ void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
 void MainPage::show_texts(const MainPageTexts& texts) {
   std::string connection = texts.connection;
   if (connection == kNoAdapterText) {
-    const std::string denied = no_permission_text(s_.transport, (s_.setup.programFolder / "zv350").string());
+    const std::string denied = no_permission_text(s_.transport, s_.setup.programFolder / "zv350");
     if (!denied.empty()) connection = denied;
   }
   connectionText_->setText(QString::fromStdString(connection));

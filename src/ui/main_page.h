@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,7 @@ namespace zv::ui {
 // The connection text when no NIC could be opened because the program may not capture:
 // says so, with the command that grants the capability to `program`. Empty when some NIC
 // opened, none is listed, or a NIC failed for another reason.
-std::string no_permission_text(const Transport& transport, const std::string& program);
+std::string no_permission_text(const Transport& transport, const std::filesystem::path& program);
 
 class MainPage final : public QWidget, public MainPageView {
   Q_OBJECT
