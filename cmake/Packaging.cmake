@@ -6,13 +6,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ZV350 developers <maintainers@zv350.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "manage HomePlug powerline Ethernet adapters")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Lists the powerline adapter wired to each network card and the adapters reached
-through it on the same mains wiring, with name, MAC address, rate and link quality;
-makes the network private with a network password, adds adapters by their device
-password, renames and deletes them, upgrades firmware, restores factory defaults and
-writes a diagnostics report. Works with HomePlug AV, HomePlug 1.0 and HomePlug Turbo
-adapters. Comes with a command-line front end (zv350ctl) and an adapter simulator
-(plcsim) that runs the program without adapters.")
+    "Lists the powerline adapter wired to each network card and the adapters
+reached through it on the same mains wiring, with name, MAC address, rate
+and link quality; makes the network private with a network password, adds
+adapters by their device password, renames and deletes them, upgrades
+firmware, restores factory defaults and writes a diagnostics report.
+Works with HomePlug AV, HomePlug 1.0 and HomePlug Turbo adapters. Comes
+with a command-line front end (zv350ctl) and an adapter simulator (plcsim)
+that runs the program without adapters.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

@@ -18,7 +18,7 @@ done
 status=0
 if command -v lintian >/dev/null; then
   # Errors fail; warnings are shown.
-  lintian --no-tag-display-limit "$deb" | tee /tmp/zv350-lintian.txt || true
+  lintian --tag-display-limit 0 "$deb" | tee /tmp/zv350-lintian.txt || true
   if grep -q '^E:' /tmp/zv350-lintian.txt; then
     echo "lintian reports errors" >&2
     status=1
@@ -28,6 +28,7 @@ else
 fi
 
 root=$(mktemp -d /var/tmp/zv350-root-XXXXXX)
+chmod 755 "$root"  # the root folder of the users inside
 cleanup() {
   for m in proc dev/pts dev sys; do umount -l "$root/$m" 2>/dev/null || true; done
   rm -rf "$root"
@@ -40,7 +41,7 @@ if ! command -v debootstrap >/dev/null ||
        "(debootstrap: $(tail -n 1 /tmp/zv350-debootstrap.log 2>/dev/null || echo missing))"
   exit $status
 fi
-mount -t proc proc "$root/proc"
+mount -t proc proc "$root/proc" || true
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
@@ -68,7 +69,7 @@ echo "$scan"
 check grep -q "00:B0:52" <<<"$scan"
 # The window links and starts (offscreen) as the user, and says which screens it can take.
 in_root su plcuser -c "QT_QPA_PLATFORM=offscreen zv350 --help" >/dev/null || { echo "FAILED: zv350 --help" >&2; status=1; }
-in_root apt-get remove -y -qq zv350 >/dev/null
+in_root apt-get remove -y -qq zv350 >/dev/null 2>&1
 check test ! -e "$root/usr/bin/zv350ctl"
 [ $status -eq 0 ] && echo "package-test: the package installs, grants the capability and runs as a user"
 exit $status
