@@ -9,9 +9,10 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           # three and the offscreen platform the window tests and screenshots use), and
           # a font with the Chinese characters of its texts
           qt6-base-dev fonts-wqy-microhei
-          # the installed tree and the package: PNG icons drawn from the SVG, and what
-          # cpack's library dependencies need (dpkg-shlibdeps comes with build-essential)
-          librsvg2-bin file)
+          # the installed tree and the package: PNG icons drawn from the SVG, what cpack's
+          # library dependencies need (dpkg-shlibdeps comes with build-essential), and the
+          # menu entry's check
+          librsvg2-bin file desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
