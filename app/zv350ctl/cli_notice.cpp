@@ -35,7 +35,10 @@ bool ask_terminal() {
 
 NoticeAnswer CliNotice::show(const Notice& notice) {
   std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
-  if (!is_question(notice.buttons)) return default_answer(notice.buttons);
+  if (!is_question(notice.buttons)) {
+    lastMessage = notice.text;
+    return default_answer(notice.buttons);
+  }
   if (assumeYes || ask_terminal()) return agree(notice.buttons);
   if (::isatty(STDIN_FILENO) == 0) std::fprintf(stderr, "zv350ctl: not confirmed (no terminal; --yes answers)\n");
   return refuse(notice.buttons);

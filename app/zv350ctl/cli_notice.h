@@ -14,6 +14,8 @@ class CliNotice final : public UserNotice {
   void show_progress(const std::string& text) override;
 
   bool assumeYes = false;
+  // The text of the last box that was no question, for a command's outcome document.
+  std::string lastMessage;
 };
 
 }  // namespace zv

@@ -99,6 +99,7 @@ int run_upgrade(CliContext& c, const UpgradeOptions& o) {
     outcome["nic"] = session->transport.currentNic;
     if (!upgrade.start_av_upgrade()) {
       outcome["result"] = "refused";
+      outcome["text"] = c.notice().lastMessage;
     } else {
       const AvAdapterFacts& a = upgrade.adapter();
       outcome["adapter"] = format_mac(a.adapterMac);
@@ -106,7 +107,8 @@ int run_upgrade(CliContext& c, const UpgradeOptions& o) {
       outcome["hasFlash"] = a.hasFlash;
       if (!upgrade.prepare(o.nvm, o.pib)) {
         outcome["result"] = "refused";
-        outcome["detail"] = upgrade.refusal_detail();
+        outcome["text"] = c.notice().lastMessage;
+        if (!upgrade.refusal_detail().empty()) outcome["detail"] = upgrade.refusal_detail();
       } else {
         const AvUpgradePlan& plan = upgrade.plan();
         char options[8];

@@ -48,6 +48,7 @@ int run_upgrade_turbo(CliContext& c, const TurboOptions& o) {
       });
       line.finish();
       outcome["result"] = result != 0 ? "succeeded" : (upgrade.possible() ? "failed" : "refused");
+      outcome["text"] = c.notice().lastMessage;  // "软件升级成功。" or the last failure text
       outcome["totalSeconds"] = seconds_between(startUs, clock.now_us());
       outcome["chunksConfirmed"] = last.chunk;
       outcome["bytesConfirmed"] = last.bytes;

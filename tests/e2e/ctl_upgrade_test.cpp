@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,8 +95,9 @@ TEST_F(CtlUpgrade, AvUpgradeWritesExactlyTheFiles) {
 
   // A broken file is refused before anything changes; --check changes nothing either.
   write_file(folder / "bad.nvm", test::image_file({{0x01000000, 30000, 1, 2}}));
-  EXPECT_EQ(zv350ctl("upgrade --nvm " + (folder / "bad.nvm").string() + " --pib " + (folder / "fw.pib").string(), 1)["result"],
-            "refused");
+  const auto refused = zv350ctl("upgrade --nvm " + (folder / "bad.nvm").string() + " --pib " + (folder / "fw.pib").string(), 1);
+  EXPECT_EQ(refused["result"], "refused");
+  EXPECT_EQ(refused["text"], "内部数据错误！");
   EXPECT_EQ(zv350ctl("upgrade --check" + files)["result"], "checked");
 
   const auto done = zv350ctl("upgrade" + files);
@@ -114,6 +117,39 @@ TEST_F(CtlUpgrade, AvUpgradeWritesExactlyTheFiles) {
   EXPECT_EQ(record["restoreDefaults"], 1);
 }
 
+TEST_F(CtlUpgrade, CtrlCCancelsTheAvUpgradeBeforeItsFinalRequest) {
+  // The adapter answers the second transfer request 600 ms late (within the chunk's wait):
+  // however the signal falls, the transfer is still running when it comes.
+  start_simulator(std::string(R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": ")") +
+                  kLocalMacText + R"(", "family": "av", "chipCode": 1,
+                  "faults": {"transfer": {"lateRequest": 2, "lateMs": 600}}}}]})");
+  const Bytes nvm = test::image_file({{0x01000000, 30000, 1, 2}, {0x01100000, 70000, 3, 4}});
+  write_file(folder / "fw.nvm", nvm);
+  write_file(folder / "fw.pib", test::make_valid_pib());
+  test::BackgroundProcess upgrade(
+      {"ip", "netns", "exec", veth->programNamespace, ZV_BINARY_DIR "/app/zv350ctl/zv350ctl", "--data",
+       (folder / "data").string(), "--yes", "--json", "upgrade", "--nvm", (folder / "fw.nvm").string(), "--pib",
+       (folder / "fw.pib").string()},
+      true);
+  // Printed once Ctrl-C no longer ends the program, just before the worker starts.
+  ASSERT_TRUE(upgrade.wait_for("请耐心等待", 30000)) << upgrade.output();
+  upgrade.signal(SIGINT);
+  const int status = upgrade.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << upgrade.output();
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string& output = upgrade.output();
+  const auto document = output.find("\n{");
+  ASSERT_NE(document, std::string::npos) << output;
+  const auto outcome = nlohmann::json::parse(output.substr(document + 1), nullptr, false);
+  EXPECT_EQ(outcome["result"], "cancelled") << output;
+
+  const auto written = dump();
+  EXPECT_LT(read_file(written / "module-1.bin").size(), nvm.size());
+  const auto record = nlohmann::json::parse(read_file(written / "writes.json"));
+  EXPECT_EQ(record["commits"], nlohmann::json::array());
+  EXPECT_EQ(record["restoreDefaults"], 0);
+}
+
 TEST_F(CtlUpgrade, TurboUpgradeWritesAndVerifiesTheFiles) {
   start_simulator(R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:48:50:0D:00:01", "family": "turbo"}}]})");
   Bytes image(5000), config(960);
@@ -123,12 +159,14 @@ TEST_F(CtlUpgrade, TurboUpgradeWritesAndVerifiesTheFiles) {
   write_file(folder / "fw.cfg", config);
   write_file(folder / "short.cfg", Bytes(config.begin(), config.begin() + 200));
 
-  EXPECT_EQ(zv350ctl("upgrade-turbo --img " + (folder / "fw.img").string() + " --cfg " +
-                     (folder / "short.cfg").string(), 1)["result"],
-            "failed");
+  const auto refused = zv350ctl("upgrade-turbo --img " + (folder / "fw.img").string() + " --cfg " +
+                                 (folder / "short.cfg").string(), 1);
+  EXPECT_EQ(refused["result"], "failed");
+  EXPECT_EQ(refused["text"], "MAC Image Sending Failed");
   const auto done = zv350ctl("upgrade-turbo --img " + (folder / "fw.img").string() + " --cfg " +
                              (folder / "fw.cfg").string());
   EXPECT_EQ(done["result"], "succeeded") << done.dump();
+  EXPECT_EQ(done["text"], "软件升级成功。");
 
   const auto written = dump();
   EXPECT_EQ(read_file(written / "loader-0x100.bin"), image);

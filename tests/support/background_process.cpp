@@ -10,13 +10,14 @@
 
 namespace zv::test {
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, bool withStderr) {
   int pipeFds[2];
   if (argv.empty() || ::pipe(pipeFds) != 0) throw std::runtime_error("cannot start a process");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
+    if (withStderr) ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     std::vector<char*> args;
@@ -37,6 +38,21 @@ BackgroundProcess::~BackgroundProcess() {
 int BackgroundProcess::stop() {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
+void BackgroundProcess::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+int BackgroundProcess::wait() {
+  if (pid_ <= 0) return -1;
+  // Read to the end first: a program blocked on a full pipe would never end.
+  char chunk[512];
+  for (ssize_t n; (n = ::read(stdout_, chunk, sizeof chunk)) > 0;) output_.append(chunk, static_cast<std::size_t>(n));
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;

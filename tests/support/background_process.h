@@ -9,8 +9,9 @@ namespace zv::test {
 
 class BackgroundProcess {
  public:
-  // Starts argv[0] (looked up in PATH) with its standard output readable by wait_for.
-  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  // Starts argv[0] (looked up in PATH) with its standard output (and its standard error
+  // too, with `withStderr`) readable by wait_for.
+  explicit BackgroundProcess(const std::vector<std::string>& argv, bool withStderr = false);
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
@@ -22,6 +23,11 @@ class BackgroundProcess {
   // Sends SIGTERM and waits for the end; the wait status (as waitpid gives it), or -1 when
   // it was stopped already.
   int stop();
+  // Sends `signal` and leaves the program running.
+  void signal(int signal);
+  // Waits for the program to end by itself, reading what it prints meanwhile; the wait
+  // status, or -1 when it was stopped already.
+  int wait();
 
  private:
   int pid_ = -1;
