@@ -16,6 +16,7 @@
 #include "measure.h"
 #include "session/instance_lock.h"
 #include "session/program_files.h"
+#include "report/host_facts.h"
 #include "sim/simulated_environment.h"
 #include "state/data_folder.h"
 #include "transport/pcap_backend.h"
@@ -63,6 +64,21 @@ QString file_name_of(const QString& objectName) {
 
 // Writes a PNG of every tab into `folder` once the first scan cycle has filled the lists,
 // then quits.
+// The computer the documentation's pictures show: made up, so that they carry no real
+// machine's name, user or processor.
+zv::HostFacts picture_host_facts() {
+  zv::HostFacts facts = zv::read_host_facts();
+  facts.hostName = "home-pc";
+  facts.userName = "user";
+  facts.processorType = 8664;
+  facts.processorName = "x86_64";
+  facts.osName = "Debian GNU/Linux 12 (bookworm)";
+  facts.osMajor = 6;
+  facts.osMinor = 1;
+  facts.osBuild = 0;
+  return facts;
+}
+
 void take_screenshots(zv::ui::GuiSystem& gui, const QString& folder) {
   QDir().mkpath(folder);
   QObject::connect(&gui.main_page(), &zv::ui::MainPage::firstScanDone, [&gui, folder] {
@@ -189,7 +205,9 @@ int main(int argc, char** argv) {
       break;
   }
 
-  zv::ui::GuiSystem gui(*backend, *clock, {zv::SessionSetup{programFolder, dataFolder}});
+  zv::ui::GuiSetup setup{zv::SessionSetup{programFolder, dataFolder}};
+  if (!options.screenshots.empty()) setup.hostFacts = picture_host_facts();
+  zv::ui::GuiSystem gui(*backend, *clock, std::move(setup));
   QObject::connect(&gui.sheet(), &QDialog::finished, &app, &QApplication::quit);
   if (!options.screenshots.empty()) take_screenshots(gui, QString::fromStdString(options.screenshots));
   if (options.measureSeconds > 0) measure(gui, options.measureSeconds);

@@ -64,12 +64,13 @@ QString selected_mac(const QTableWidget& list) {
 
 }  // namespace
 
-DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrinting printing, QWidget* parent)
+DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrinting printing, HostFacts host,
+                                 QWidget* parent)
     : QWidget(parent),
       s_(session),
       calls_(calls),
       printing_(std::move(printing)),
-      core_(session, read_host_facts(), build_date()) {
+      core_(session, std::move(host), build_date()) {
   setObjectName("diagnosticsPage");
   technicalList_ = make_list("technicalList", this);
   technicalList_->setColumnCount(1);

@@ -31,7 +31,8 @@ class DiagnosticsPage final : public QWidget {
 
  public:
   // The session outlives the page. The host facts are read once, here.
-  DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrinting printing, QWidget* parent = nullptr);
+  DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrinting printing, HostFacts host,
+                  QWidget* parent = nullptr);
   ~DiagnosticsPage() override;
 
   // The sheet shows the page: the cycle is held and both lists are rebuilt.

@@ -25,7 +25,8 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   }
   std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"}};
   if (session_->prefs.diagnosticsLevel != 0) {
-    diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing));
+    diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing),
+                                           setup.hostFacts ? *setup.hostFacts : read_host_facts());
     pages.emplace_back(diagnosticsPage_, "诊断");
   }
   const LinkOpening link{std::move(setup.openLink), setup.asRoot.value_or(::geteuid() == 0)};

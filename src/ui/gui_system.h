@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "report/host_facts.h"
+
 #include "session/session.h"
 #include "ui/about_page.h"
 #include "ui/core_calls.h"
@@ -39,6 +41,9 @@ struct GuiSetup {
   std::optional<bool> asRoot{};
   // Null members: the system's printers and the print dialog.
   ReportPrinting printing{};
+  // Unset: this computer's facts in the report. Pictures for the documentation set
+  // made-up ones, so that no real machine's name or processor shows in them.
+  std::optional<HostFacts> hostFacts{};
 };
 
 class GuiSystem {
