@@ -67,8 +67,10 @@ in_root useradd -m plcuser
 scan=$(in_root su plcuser -c "zv350ctl --simulate av-home scan" 2>&1) || status=1
 echo "$scan"
 check grep -q "00:B0:52" <<<"$scan"
-# The window links and starts (offscreen) as the user, and says which screens it can take.
-in_root su plcuser -c "QT_QPA_PLATFORM=offscreen zv350 --help" >/dev/null || { echo "FAILED: zv350 --help" >&2; status=1; }
+# The window runs as the user (offscreen) on the installed demo and draws its pages.
+in_root su plcuser -c "QT_QPA_PLATFORM=offscreen zv350 --simulate av-home --screenshots /tmp/pages" >/dev/null 2>&1 ||
+  { echo "FAILED: zv350 --simulate av-home --screenshots" >&2; status=1; }
+check test -s "$root/tmp/pages/main-page.png"
 in_root apt-get remove -y -qq zv350 >/dev/null 2>&1
 check test ! -e "$root/usr/bin/zv350ctl"
 [ $status -eq 0 ] && echo "package-test: the package installs, grants the capability and runs as a user"
