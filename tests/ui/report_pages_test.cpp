@@ -264,11 +264,13 @@ TEST_F(DiagnosticsPageTest, SaveWritesTheReportAsPrivateUtf8Text) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_TRUE(s.notice.shown.empty());
 
-  // A folder nobody may write into: the failure is told, not swallowed.
-  test::answer_file_dialog("saveReportDialog", "/proc/zv-report.txt");
+  // A folder that cannot exist (a file stands in its place, which stops root too): the
+  // failure is told, not swallowed.
+  const std::string unwritable = (file / "zv-report.txt").string();
+  test::answer_file_dialog("saveReportDialog", QString::fromStdString(unwritable));
   click(s, "saveReportButton");
   ASSERT_EQ(s.notice.shown.size(), 1u);
-  EXPECT_TRUE(s.notice.shown[0].text.starts_with("无法保存报告 /proc/zv-report.txt: ")) << s.notice.shown[0].text;
+  EXPECT_TRUE(s.notice.shown[0].text.starts_with("无法保存报告 " + unwritable + ": ")) << s.notice.shown[0].text;
   EXPECT_EQ(s.notice.shown[0].caption, "错误");
 }
 
