@@ -1,8 +1,9 @@
 // The firmware upgrades through a veth pair against plcsim, timed: a 1 MiB .NVM with a
 // 15,560-byte parameter block on the AV road (its transfer phase against the stop-and-wait
-// floor of the same frames on a raw socket in the same run, and the whole road against its
-// fixed waits), and a 1 MiB Turbo image with a 960-byte configuration against its fixed
-// waits. Needs root: it makes its own namespaces and veth pair and removes them.
+// floor of the same frames on a raw socket in the same run, both best of three, and the
+// whole road against its fixed waits), and a 1 MiB Turbo image with a 960-byte
+// configuration against its fixed waits. Needs root: it makes its own namespaces and veth
+// pair and removes them.
 // Usage: upgrade_roads
 
 #include <unistd.h>
@@ -94,6 +95,14 @@ double stop_and_wait_floor(const test::VethNetwork& veth, const Bytes& nvm, cons
   return elapsed;
 }
 
+// Lets every frame go: the transfer alone, without an owner that could cancel it.
+class Unstoppable final : public AvTransferControl {
+ public:
+  bool may_send(bool) override { return true; }
+  bool stop_requested() override { return false; }
+  void progress(const AvTransferProgress&) override {}
+};
+
 // A program side on the wire: transport, vendor layer, discovery and its cycle.
 struct Program {
   explicit Program(const std::filesystem::path& logs) : logs_(logs, "bench") {}
@@ -127,6 +136,16 @@ void av_road(const test::VethNetwork& veth, const std::filesystem::path& folder)
   AvUpgrade upgrade(p.d, p.cycle);
   if (!upgrade.start_av_upgrade() || !upgrade.prepare(folder / "fw.nvm", folder / "fw.pib"))
     throw std::runtime_error("the AV upgrade was refused");
+  // The transfer phase alone twice more, so that it is compared best of three with the
+  // floor's best of three: a stall of a few ms on a loaded machine is as long as the phase.
+  double bestTransfer = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    Unstoppable control;
+    const auto began = Steady::now();
+    if (run_av_upgrade(p.transport, p.vendor, upgrade.plan(), control) != AvTransferResult::Done)
+      throw std::runtime_error("a transfer alone failed");
+    bestTransfer = std::min(bestTransfer, seconds(Steady::now() - began));
+  }
   Steady::time_point transferEnd{};
   const auto start = Steady::now();
   upgrade.start([&](const AvUpgradeProgress& report) {
@@ -135,12 +154,14 @@ void av_road(const test::VethNetwork& veth, const std::filesystem::path& folder)
   const AvUpgradeOutcome outcome = upgrade.finish();
   const double total = seconds(Steady::now() - start);
   const double transfer = seconds(transferEnd - start);
+  bestTransfer = std::min(bestTransfer, transfer);
   const double fixed = (2.0 * kUpgradeSettleMs + kUpgradeResetPauseMs) / 1000.0;
   std::printf("HomePlug AV upgrade, %zu-byte .NVM + %zu-byte .PIB (%u frames)\n", nvm.size(), pib.size(),
               upgrade.plan().frames);
   std::printf("  result              : %s\n", outcome.result == AvUpgradeResult::Succeeded ? "succeeded" : "FAILED");
   std::printf("  stop-and-wait floor : %8.3f s (%zu chunks, raw socket, best of 3)\n", floor, floorFrames);
-  std::printf("  transfer phase      : %8.3f s (%.2f x the floor)\n", transfer, transfer / floor);
+  std::printf("  transfer phase      : %8.3f s (%.2f x the floor; best of 3, the road's own %.3f s)\n",
+              bestTransfer, bestTransfer / floor, transfer);
   std::printf("  whole road          : %8.3f s (fixed waits %.0f s, %.3f s beyond them)\n", total, fixed,
               total - fixed);
 }
