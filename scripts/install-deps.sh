@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev ieee-data
-          iproute2 python3
+          iproute2 python3 zlib1g-dev
           # the window: Qt 6 Widgets, Print Support and Test (qt6-base-dev brings all
           # three and the offscreen platform the window tests and screenshots use), and
           # a font with the Chinese characters of its texts
@@ -12,7 +12,9 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           # the installed tree and the package: PNG icons drawn from the SVG, what cpack's
           # library dependencies need (dpkg-shlibdeps comes with build-essential), and the
           # menu entry's check
-          librsvg2-bin file desktop-file-utils)
+          librsvg2-bin file desktop-file-utils
+          # the link history tab's graphs
+          qt6-charts-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

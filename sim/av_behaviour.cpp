@@ -160,7 +160,7 @@ std::optional<AvBehaviour::Frame> AvBehaviour::network_info(SimulatedAdapter& ad
     std::uint8_t* e = p + layout.firstStation + i * layout.entrySize;
     std::copy(peers[i]->mac().begin(), peers[i]->mac().end(), e);
     e[6] = tei_of(peers[i]);
-    const double rate = std::clamp(peers[i]->config().phyRateMbps, 0.0, layout.wideRates ? 65535.0 : 255.0);
+    const double rate = std::clamp(peers[i]->phy_rate_now(), 0.0, layout.wideRates ? 65535.0 : 255.0);
     const auto value = static_cast<std::uint16_t>(rate);
     if (layout.wideRates) {
       put_le16(e + layout.rateAt, value);

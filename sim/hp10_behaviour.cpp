@@ -153,7 +153,7 @@ void Hp10Behaviour::network_statistics(const Frame& request, const hp10::Entry& 
     if (records++ == kMaxStatisticsRecords) break;
     std::uint8_t record[12] = {};
     std::copy(station.mac().begin(), station.mac().end(), record);
-    put_le16(record + 6, hp10_rate_value(station.config().phyRateMbps));
+    put_le16(record + 6, hp10_rate_value(station.phy_rate_now()));
     put_le16(record + 8, 0x0100);
     put_le16(record + 10, 0x0100);
     data.insert(data.end(), std::begin(record), std::end(record));
@@ -254,7 +254,7 @@ void Hp10Behaviour::turbo_request(const Frame& request, const hp10::Entry& entry
       if (records++ == kMaxRateRecords) break;
       std::uint8_t record[14] = {};
       std::copy(station.mac().begin(), station.mac().end(), record);
-      put_be16(record + 6, turbo_rate_value(station.config().phyRateMbps));
+      put_be16(record + 6, turbo_rate_value(station.phy_rate_now()));
       data.insert(data.end(), std::begin(record), std::end(record));
     }
     answer(local, request, hp10::FrameBuilder(request.source, local.mac()).entry(kTurboRequest, data).finish());

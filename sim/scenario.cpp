@@ -124,10 +124,24 @@ Hostile parse_hostile(const Json& object, const std::string& where) {
   return h;
 }
 
+RateSwing parse_rate_swing(const Json& object, const std::string& where) {
+  only_known_keys(object, where, {"swingMbps", "periodSeconds", "dropEverySeconds", "dropSeconds", "dropShare"});
+  RateSwing r;
+  r.swingMbps = get(object, "swingMbps", where, r.swingMbps);
+  r.periodSeconds = get(object, "periodSeconds", where, r.periodSeconds);
+  r.dropEverySeconds = get(object, "dropEverySeconds", where, r.dropEverySeconds);
+  r.dropSeconds = get(object, "dropSeconds", where, r.dropSeconds);
+  r.dropShare = get(object, "dropShare", where, r.dropShare);
+  if (r.swingMbps < 0.0) fail(where + ".swingMbps", "must not be negative");
+  if (r.dropShare < 0.0 || r.dropShare > 1.0) fail(where + ".dropShare", "must be 0..1");
+  if (r.dropSeconds > r.dropEverySeconds) fail(where + ".dropSeconds", "must not exceed dropEverySeconds");
+  return r;
+}
+
 AdapterConfig parse_adapter(const Json& object, const std::string& where) {
   only_known_keys(object, where,
                   {"mac", "family", "chipCode", "version", "name", "devicePassword", "networkPassword",
-                   "networkKey", "factoryNetworkPassword", "factoryNetworkKey", "phyRateMbps", "answers",
+                   "networkKey", "factoryNetworkPassword", "factoryNetworkKey", "phyRateMbps", "rateSwing", "answers",
                    "faults", "deviceBlockCode", "kind", "manufacturer", "model", "loaderAddressOnly"});
   const std::string familyText = get<std::string>(object, "family", where, "av");
   const auto family = std::find_if(std::begin(kFamilies), std::end(kFamilies),
@@ -143,6 +157,7 @@ AdapterConfig parse_adapter(const Json& object, const std::string& where) {
   a.factoryKey = get_key(object, "factoryNetwork", a.family, where, a.factoryKey);
   a.networkKey = get_key(object, "network", a.family, where, a.factoryKey);
   a.phyRateMbps = get(object, "phyRateMbps", where, a.phyRateMbps);
+  if (object.contains("rateSwing")) a.rateSwing = parse_rate_swing(object["rateSwing"], where + ".rateSwing");
   if (object.contains("faults")) a.faults = parse_faults(object["faults"], where + ".faults");
   if (!get(object, "answers", where, true)) a.faults.silent = true;
   a.deviceBlockCode = get(object, "deviceBlockCode", where, a.deviceBlockCode);

@@ -37,6 +37,16 @@ struct Faults {
   std::uint32_t keyDelayMs = 0;     // a new network key takes effect this much later
 };
 
+// A link rate that moves with the time of the simulated clock, for graphs worth looking
+// at: a slow swing below the nominal rate and short regular drops. Off by default.
+struct RateSwing {
+  double swingMbps = 0.0;              // the rate moves between nominal - swing and nominal
+  std::uint32_t periodSeconds = 0;     // of the swing; 0: no swing
+  std::uint32_t dropEverySeconds = 0;  // a drop starts this often; 0: no drops
+  std::uint32_t dropSeconds = 0;       // and lasts this long
+  double dropShare = 0.25;             // of the rate it would have, during a drop
+};
+
 struct AdapterConfig {
   MacAddress mac{};
   Family family = Family::HomePlugAv;
@@ -47,6 +57,7 @@ struct AdapterConfig {
   Key networkKey{};                 // the key it holds now
   Key factoryKey{};                 // what RESTORE_DEFAULTS returns to
   double phyRateMbps = 100.0;       // link rate it reports, in Mbps
+  RateSwing rateSwing;              // how that rate moves with time
   Faults faults;
   std::uint8_t deviceBlockCode = 0; // READ_DEVICE_BLOCK answer code (0 flash, 16 none, 1 fail)
   std::uint8_t hp10Kind = 3;        // kind in the 0x1A answer (3 HomePlug 1.0, 2 Turbo, 1 USB)

@@ -1,6 +1,8 @@
 #include "sim/simulated_adapter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "sim/firmware_image.h"
 #include "sim/parameter_block.h"
@@ -48,6 +50,18 @@ void SimulatedAdapter::advance_to(std::uint64_t nowMs) {
     key_ = *pendingKey_;
     pendingKey_.reset();
   }
+}
+
+double SimulatedAdapter::phy_rate_now() const {
+  const RateSwing& swing = config_.rateSwing;
+  double rate = config_.phyRateMbps;
+  if (swing.periodSeconds != 0) {
+    const double turn = static_cast<double>(nowMs_ % (swing.periodSeconds * 1000ull)) / (swing.periodSeconds * 1000.0);
+    rate -= swing.swingMbps * 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * turn));
+  }
+  if (swing.dropEverySeconds != 0 && nowMs_ % (swing.dropEverySeconds * 1000ull) < swing.dropSeconds * 1000ull)
+    rate *= swing.dropShare;
+  return std::max(rate, 0.0);
 }
 
 bool SimulatedAdapter::same_network(const SimulatedAdapter& other) const {

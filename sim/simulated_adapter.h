@@ -66,6 +66,13 @@ class SimulatedAdapter {
   void set_slot0_key(const Key& key) { slot0_ = key; }
   bool same_network(const SimulatedAdapter& other) const;
 
+  // --- link ---
+  // The rate it reports now: the nominal rate moved by the rate swing at the segment's
+  // clock.
+  double phy_rate_now() const;
+  // A new nominal rate from now on (a test's link getting better or worse).
+  void set_phy_rate(double mbps) { config_.phyRateMbps = mbps; }
+
   // --- AV stores ---
   // The parameter block as READ_MODULE module 2 returns it now: the stored block with
   // this adapter's MAC at 12, its current NMK at 100 and a fresh checksum at 8.

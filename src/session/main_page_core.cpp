@@ -155,7 +155,10 @@ void MainPageCore::refresh_main_page(int phase) {
   }
   refreshing_ = false;
   ++refreshes_;
-  if (phase == kPhaseFullScan) ++fullScans_;
+  if (phase == kPhaseFullScan) {
+    ++fullScans_;
+    s_.history.record_cycle(s_.current_block());
+  }
   if (deferredPhase_ >= 0 && s_.discovery.scanDepth == 0) {
     const int again = deferredPhase_;
     deferredPhase_ = -1;

@@ -92,7 +92,8 @@ class MainPageCore final : public MainPageSeam {
   void station_table_cleared() override;
   // The page's refresh: device list, texts, new stations become device records, a
   // pending add-device operation finishes or counts a wait, a changed NIC table refills
-  // the local list and clears the station table. Asked for inside a scan or inside
+  // the local list and clears the station table. After a cycle's full scan (phase 7) the
+  // current NIC's stations go into the link history. Asked for inside a scan or inside
   // itself, it runs once that ends instead.
   void refresh_main_page(int phase) override;
 

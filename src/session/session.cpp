@@ -15,7 +15,8 @@ Session::Session(CaptureBackend& backend, Clock& clock, UserNotice& notice, Peri
       logs(setup.dataFolder, kAppCaption),
       discovery(transport, vendor, logs),
       cycle(discovery, timer),
-      stateContext{transport, discovery.state, deviceList, state_file_path(setup.dataFolder), {}} {
+      stateContext{transport, discovery.state, deviceList, state_file_path(setup.dataFolder), {}},
+      history(setup.dataFolder / kLinkHistoryFileName, setup.wallClock ? *setup.wallClock : systemWallClock) {
   logs.diagnosticsLevel = static_cast<std::uint16_t>(prefs.diagnosticsLevel);
 }
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "base/clock.h"
+#include "base/wall_clock.h"
 #include "base/user_notice.h"
 #include "discovery/discovery.h"
 #include "discovery/scan_cycle.h"
 #include "discovery/scan_timer.h"
+#include "history/link_history.h"
 #include "hpav/vendor_layer.h"
 #include "session/main_page_state.h"
 #include "state/device_list_seam.h"
@@ -28,6 +30,8 @@ struct SessionSetup {
   std::filesystem::path programFolder;
   // The folder of the state file and the logs; chosen by the front end.
   std::filesystem::path dataFolder;
+  // The time of day the link history is stamped with; null: the system clock.
+  WallClock* wallClock = nullptr;
 };
 
 class Session {
@@ -49,6 +53,9 @@ class Session {
   ScanCycle cycle;
   StateContext stateContext;
   MainPageState page;
+  SystemWallClock systemWallClock;  // when the setup gives none
+  // The current NIC's station rates, one record per scan cycle.
+  LinkHistory history;
 
   LoadOutcome load_state() { return zv::load_state(stateContext); }
   SaveResult save_state() { return zv::save_state(stateContext); }

@@ -9,58 +9,16 @@
 #include <memory>
 
 #include "base/file_descriptor.h"
+#include "base/file_writes.h"
 #include "discovery/fixed_text.h"
 #include "security/key_derivation.h"
 
 namespace zv {
 namespace {
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Makes a finished rename survive a crash as well.
-void sync_folder(const std::filesystem::path& folder) {
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 void show_unexpected_error(StateContext& context, const char* caption, NoticeIcon icon) {
   context.transport.notice().show(
       Notice{kUnexpectedErrorText, caption, icon, NoticeButtons::Ok, kMainPageOwner});
-}
-
-// Renames an unreadable file to "<name>.unreadable-YYYYMMDD-HHMMSS" (with "-2", "-3", ...
-// when that exists); the path it got, or empty when it could not be renamed.
-std::filesystem::path keep_aside(const std::filesystem::path& file) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = file.string() + kKeptAsideInfix + stamp;
-  for (int n = 1; n < 1000; ++n) {
-    const std::filesystem::path target = n == 1 ? base : base + "-" + std::to_string(n);
-    // link + unlink never replaces a file that is already there; where the file system
-    // has no hard links, rename after a look.
-    if (::link(file.c_str(), target.c_str()) == 0) {
-      ::unlink(file.c_str());
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    std::error_code error;
-    if (std::filesystem::exists(target, error)) continue;
-    if (::rename(file.c_str(), target.c_str()) == 0) return target;
-    break;
-  }
-  return {};
 }
 
 }  // namespace
@@ -95,7 +53,7 @@ SaveResult save_state(StateContext& context) {
     show_unexpected_error(context, "错误", NoticeIcon::Error);
     return SaveResult::Failed;
   }
-  sync_folder(context.stateFile.parent_path().empty() ? "." : context.stateFile.parent_path());
+  sync_folder(context.stateFile.parent_path());
   return SaveResult::Saved;
 }
 
@@ -132,7 +90,7 @@ LoadOutcome load_state(StateContext& context) {
   }
 
   outcome.result = LoadResult::KeptAside;
-  outcome.keptAsidePath = keep_aside(context.stateFile);
+  outcome.keptAsidePath = keep_aside(context.stateFile, kKeptAsideInfix);
   reset_state(context);
   if (outcome.fault == StateFileFault::OldVersion)
     show_unexpected_error(context, "注意!", NoticeIcon::Warning);

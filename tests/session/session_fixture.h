@@ -50,7 +50,7 @@ class SessionTest : public ::testing::Test {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     session = std::make_unique<Session>(env->backend, env->clock, notice, timer, layout,
-                                        SessionSetup{std::filesystem::path(), data});
+                                        SessionSetup{std::filesystem::path(), data, wallClock});
     page = std::make_unique<MainPageCore>(*session, view);
   }
   // Ticks on the period's deadlines until `cycles` more full scans refreshed the page.
@@ -64,6 +64,7 @@ class SessionTest : public ::testing::Test {
 
   RecordingNotice notice;
   ManualTimer timer;
+  WallClock* wallClock = nullptr;  // null: the system clock
   StoredListLayout layout;
   RecordingPageView view;
   std::filesystem::path data;

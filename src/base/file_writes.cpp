@@ -1,0 +1,55 @@
+#include "base/file_writes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include "base/file_descriptor.h"
+
+namespace zv {
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+std::filesystem::path keep_aside(const std::filesystem::path& file, std::string_view infix) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = file.string() + std::string(infix) + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    const std::filesystem::path target = n == 1 ? base : base + "-" + std::to_string(n);
+    // link + unlink never replaces a file that is already there; where the file system
+    // has no hard links, rename after a look.
+    if (::link(file.c_str(), target.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return target;
+    }
+    if (errno == EEXIST) continue;
+    std::error_code error;
+    if (std::filesystem::exists(target, error)) continue;
+    if (::rename(file.c_str(), target.c_str()) == 0) return target;
+    break;
+  }
+  return {};
+}
+
+}  // namespace zv
