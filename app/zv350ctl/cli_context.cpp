@@ -2,8 +2,10 @@
 
 #include <ctime>
 
+#include "base/printable_text.h"
 #include "discovery/device_records.h"
 #include "discovery/fixed_text.h"
+#include "history/time_text.h"
 #include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "state/data_folder.h"
@@ -27,6 +29,18 @@ void CliPageView::update_device_list() {
 
 bool CliContext::make_environment() {
   if (options.scenario.empty() || simulated_) return true;
+  const std::int64_t now = SystemWallClock().now_ms();
+  simulatedStartMs_ = now;
+  if (!options.simulatedSince.empty()) {
+    const auto since = parse_time_text(options.simulatedSince, now);
+    if (!since) {
+      std::fprintf(stderr, "zv350ctl: --simulated-since: not a time: %s\n",
+                   escape_for_terminal(options.simulatedSince).c_str());
+      exitCode = kExitUsage;
+      return false;
+    }
+    simulatedStartMs_ = *since;
+  }
   try {
     simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(find_scenario_file(program_folder(), options.scenario).string()));
   } catch (const std::exception& e) {
@@ -35,6 +49,12 @@ bool CliContext::make_environment() {
     return false;
   }
   return true;
+}
+
+WallClock& CliContext::wall_clock() {
+  if (!simulated_) return systemWall_;
+  if (!simulatedWall_) simulatedWall_ = std::make_unique<FollowingWallClock>(simulated_->clock, simulatedStartMs_);
+  return *simulatedWall_;
 }
 
 std::filesystem::path CliContext::data_folder() {
@@ -65,7 +85,7 @@ Session* CliContext::open_session() {
       return nullptr;
   }
   session_ = std::make_unique<Session>(backend(), clock(), notice(), timer_, layout_,
-                                       SessionSetup{program_folder(), folder});
+                                       SessionSetup{program_folder(), folder, &wall_clock()});
   // Internal traces only when asked for, and never on standard output (the result's).
   session_->discovery.trace = options.verbose ? stderr : nullptr;
   view_ = std::make_unique<CliPageView>(*session_);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/wall_clock.h"
 #include "cli_notice.h"
 #include "discovery/scan_timer.h"
 #include "session/instance_lock.h"
@@ -31,6 +32,9 @@ struct GlobalOptions {
   bool json = false;     // one JSON document on standard output
   bool yes = false;      // answers the questions asked before irreversible steps
   bool verbose = false;  // internal traces on standard error
+  // --simulated-since: the time of day a simulated run starts at (default now), so that a
+  // counted monitor run can fill a link history that ends about now
+  std::string simulatedSince;
 };
 
 // The command-line page: nothing to draw; shown stations' records get their network name
@@ -61,7 +65,7 @@ class CliContext {
   int exitCode = kExitOk;
 
   // The wire of the options: the scenario's simulated network, or libpcap. False (told
-  // on standard error, exit status 2) when the scenario cannot be loaded.
+  // on standard error, exit status 2) when the scenario or --simulated-since cannot be read.
   bool make_environment();
   CaptureBackend& backend() {
     if (simulated_) return simulated_->backend;
@@ -76,6 +80,9 @@ class CliContext {
     return notice_;
   }
   bool simulated() const { return simulated_ != nullptr; }
+  // The time of day: on simulated adapters it starts now (or at --simulated-since) and moves
+  // with the virtual clock, so the link history of a simulated run is stamped in its own time.
+  WallClock& wall_clock();
 
   // The data folder of the options (made when missing); empty, told, exit status 2 when
   // it cannot be had.
@@ -100,6 +107,9 @@ class CliContext {
 
  private:
   RealClock realClock_;
+  SystemWallClock systemWall_;
+  std::unique_ptr<FollowingWallClock> simulatedWall_;
+  std::int64_t simulatedStartMs_ = 0;
   PcapBackend pcap_;
   std::unique_ptr<sim::SimulatedEnvironment> simulated_;
   CliNotice notice_;

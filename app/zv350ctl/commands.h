@@ -17,6 +17,8 @@ void add_upgrade_command(CLI::App& app, CliContext& context);
 void add_upgrade_turbo_command(CLI::App& app, CliContext& context);
 void add_autoscan_command(CLI::App& app, CliContext& context);
 void add_report_command(CLI::App& app, CliContext& context);
+void add_history_command(CLI::App& app, CliContext& context);
+void add_monitor_command(CLI::App& app, CliContext& context);
 
 using AddCommand = void (*)(CLI::App&, CliContext&);
 // In the order --help lists them.
@@ -31,6 +33,8 @@ inline constexpr AddCommand kCommands[] = {
     add_upgrade_turbo_command,
     add_autoscan_command,
     add_report_command,
+    add_history_command,
+    add_monitor_command,
 };
 
 }  // namespace zv

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   app.add_option("--simulate", context.options.scenario,
                  "run on the simulated adapters of a scenario: a file, or the name of an installed one "
                  "such as av-home (no privileges needed)");
+  app.add_option("--simulated-since", context.options.simulatedSince,
+                 "with --simulate: the simulated time of day starts at this time, e.g. 1h (an hour ago) or "
+                 "2024-05-01T20:00, instead of now");
   app.add_option("--data", context.options.data, "keep the saved state in this folder");
   app.add_flag("--json", context.options.json, "print one JSON document");
   app.add_flag("--verbose", context.options.verbose, "show internal traces on standard error");

@@ -25,15 +25,19 @@ bool ask_before_acting(CliContext& c, const char* text, const char* caption) {
   return answer == NoticeAnswer::Ok;
 }
 
-InterruptGuard::InterruptGuard() {
+InterruptGuard::InterruptGuard(bool alsoTermination) : termination_(alsoTermination) {
   flag_.store(false);
   struct sigaction action{};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previous_);
+  if (termination_) sigaction(SIGTERM, &action, &previousTermination_);
 }
 
-InterruptGuard::~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+InterruptGuard::~InterruptGuard() {
+  sigaction(SIGINT, &previous_, nullptr);
+  if (termination_) sigaction(SIGTERM, &previousTermination_, nullptr);
+}
 
 void InterruptGuard::on_signal(int) { flag_.store(true); }
 

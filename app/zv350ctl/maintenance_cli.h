@@ -25,10 +25,11 @@ bool ask_before_acting(CliContext& c, const char* text, const char* caption);
 
 // Ctrl-C while it lives is noted (interrupted()) instead of ending the program, so that
 // no road is cut off between two frames; a road that can be cancelled cancels, the others
-// tell the user so and go on. take() reads and clears the note.
+// tell the user so and go on. take() reads and clears the note. `alsoTermination`: SIGTERM
+// is noted the same way (a command that runs as a service until it is stopped).
 class InterruptGuard {
  public:
-  InterruptGuard();
+  explicit InterruptGuard(bool alsoTermination = false);
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -38,7 +39,9 @@ class InterruptGuard {
  private:
   static void on_signal(int);
   static std::atomic<bool> flag_;
+  bool termination_;
   struct sigaction previous_{};
+  struct sigaction previousTermination_{};
 };
 
 // "chunk k of n, bytes, rate" on standard error: rewritten in place on a terminal,
