@@ -13,8 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           # library dependencies need (dpkg-shlibdeps comes with build-essential), and the
           # menu entry's check
           librsvg2-bin file desktop-file-utils
-          # the link history tab's graphs
-          qt6-charts-dev)
+          # the link history tab's graphs (Qt Charts needs Qt OpenGL's CMake files, which
+          # its package does not bring)
+          qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

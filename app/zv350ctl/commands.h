@@ -19,6 +19,7 @@ void add_autoscan_command(CLI::App& app, CliContext& context);
 void add_report_command(CLI::App& app, CliContext& context);
 void add_history_command(CLI::App& app, CliContext& context);
 void add_monitor_command(CLI::App& app, CliContext& context);
+void add_audit_command(CLI::App& app, CliContext& context);
 
 using AddCommand = void (*)(CLI::App&, CliContext&);
 // In the order --help lists them.
@@ -35,6 +36,7 @@ inline constexpr AddCommand kCommands[] = {
     add_report_command,
     add_history_command,
     add_monitor_command,
+    add_audit_command,
 };
 
 }  // namespace zv

@@ -79,6 +79,10 @@ void apply_turbo_identification(Discovery& d, std::span<const std::uint8_t> fram
   set_fixed_text(own.model, model);
 }
 
+bool turbo_firmware_too_old(std::string_view text) {
+  return text.size() > 16 && text[14] == '1' && (text[16] == '5' || text[16] == '6');
+}
+
 void apply_turbo_firmware_text(Discovery& d, std::span<const std::uint8_t> frame) {
   DiscoveryState& s = d.state;
   // The entry's length byte counts the selector in front of the text: the text is one
@@ -90,10 +94,7 @@ void apply_turbo_firmware_text(Discovery& d, std::span<const std::uint8_t> frame
                                                frame.size() - kFirmwareTextOffset));
   set_fixed_text(s.turboFirmwareText, text);
   set_fixed_text(answering_adapter(d).firmwareText, text);
-  // Firmware 1.5 and 1.6 cannot hand keys to other devices.
-  const std::string_view stored = fixed_text(s.turboFirmwareText);
-  if (stored.size() > 16 && stored[14] == '1' && (stored[16] == '5' || stored[16] == '6'))
-    s.turboFirmwareTooOld = 1;
+  if (turbo_firmware_too_old(fixed_text(s.turboFirmwareText))) s.turboFirmwareTooOld = 1;
 }
 
 bool apply_turbo_key(Discovery& d, std::span<const std::uint8_t> frame) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "discovery/discovery.h"
 
@@ -19,6 +20,10 @@ std::string turbo_version_text(std::uint8_t form, std::uint8_t major, std::uint8
 // localMac and the turbo* texts). Counted texts at offset 26: length byte, then the text;
 // length 0 gives " ". Texts are cut at the frame's end and at their field.
 void apply_turbo_identification(Discovery& d, std::span<const std::uint8_t> frame);
+
+// A Turbo firmware text of version 1.5 or 1.6 ("1" at index 14, "5" or "6" at index 16),
+// which cannot hand keys to other devices.
+bool turbo_firmware_too_old(std::string_view firmwareText);
 
 // A firmware text answer (byte 17 = 0x20): (length byte) characters from offset 18 into
 // turboFirmwareText; raises turboFirmwareTooOld for a 1.5 or 1.6 firmware.
