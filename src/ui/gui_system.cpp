@@ -1,10 +1,13 @@
 #include "ui/gui_system.h"
 
+#include <QTabWidget>
 #include <QTimer>
 
 #include <unistd.h>
 
+#include "ui/history/link_history_page.h"
 #include "ui/private_network_page.h"
+#include "ui/security_line.h"
 
 namespace zv::ui {
 
@@ -23,7 +26,8 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
     CoreCall call(calls_);
     session_->load_state();
   }
-  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"}};
+  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"},
+                                                  {new LinkHistoryPage(*session_), "链路历史"}};
   if (session_->prefs.diagnosticsLevel != 0) {
     diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing),
                                            setup.hostFacts ? *setup.hostFacts : read_host_facts());
@@ -39,6 +43,13 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   qtNotice_.register_owner(kAboutPageWindow, aboutPage_);
   if (diagnosticsPage_ != nullptr) qtNotice_.register_owner(kDiagnosticsPageWindow, diagnosticsPage_);
 
+  // The security line's fix for the network: the page titled as the private network.
+  QObject::connect(mainPage_->findChild<SecurityLine*>(), &SecurityLine::privateNetworkPageRequested, sheet_.get(),
+                   [this] {
+                     QTabWidget& tabs = sheet_->tabs();
+                     for (int i = 0; i < tabs.count(); ++i)
+                       if (tabs.tabText(i) == QStringLiteral("私有网络")) tabs.setCurrentIndex(i);
+                   });
   QObject::connect(sheet_.get(), &PropertySheet::pageShown, mainPage_, [this](QWidget* page) {
     if (page == mainPage_) mainPage_->activate();
     if (page == aboutPage_) aboutPage_->activate();

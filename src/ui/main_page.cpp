@@ -13,6 +13,7 @@
 #include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "ui/bitmap_display.h"
+#include "ui/security_line.h"
 
 namespace zv::ui {
 namespace {
@@ -110,6 +111,8 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   texts->addStretch();
   texts->addWidget(statusText_);
 
+  auto* security = new SecurityLine(s_, this);
+
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(deviceList_, 1);
   auto* deviceButtons = new QVBoxLayout;
@@ -124,6 +127,7 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   layout->addLayout(top);
   layout->addWidget(connectionText_);
   layout->addLayout(texts);
+  layout->addWidget(security);
   layout->addLayout(bottom, 1);
 
   core_ = std::make_unique<MainPageCore>(s_, *this);
@@ -137,6 +141,14 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
     CoreCall call(calls_);
     actions_.open_password_dialog(this);
   });
+  connect(security, &SecurityLine::passwordDialogRequested, this, [this](const MacAddress& mac) {
+    // The dialog acts on the selected row: the device whose password is missing.
+    const int row = deviceList_->find_device_row(mac);
+    if (row >= 0) deviceList_->selectRow(row);
+    CoreCall call(calls_);
+    actions_.open_password_dialog(this);
+  });
+  connect(security, &SecurityLine::firmwareUpgradeRequested, this, &MainPage::on_upgrade);
   connect(resetButton_, &QPushButton::clicked, this, [this] {
     CoreCall call(calls_);
     actions_.open_reset_dialog(this);
@@ -214,6 +226,7 @@ void MainPage::show_texts(const MainPageTexts& texts) {
   statusText_->setText(QString::fromStdString(texts.status));
   networkTypeText_->setText(QString::fromStdString(texts.networkType));
   deviceCountText_->setText(QString::fromStdString(texts.deviceCount));
+  if (auto* security = findChild<SecurityLine*>()) security->refresh();
 }
 
 void MainPage::show_status_text(const std::string& text) { statusText_->setText(QString::fromStdString(text)); }

@@ -38,7 +38,7 @@ QStringList tab_names(GuiOnSim& s) {
 
 TEST(PropertySheet, PagesButtonAndCaption) {
   GuiOnSim s("av-home");
-  EXPECT_EQ(tab_names(s), (QStringList{"mainPage", "privateNetworkPage", "diagnosticsPage", "aboutPage"}));
+  EXPECT_EQ(tab_names(s), (QStringList{"mainPage", "privateNetworkPage", "linkHistoryPage", "diagnosticsPage", "aboutPage"}));
   EXPECT_EQ(s.gui->sheet().windowTitle(), "ZV350 应用软件");
   EXPECT_TRUE(s.gui->sheet().windowFlags() & Qt::WindowMinimizeButtonHint);
   const auto buttons = s.gui->sheet().findChildren<QPushButton*>("closeButton");
@@ -47,8 +47,8 @@ TEST(PropertySheet, PagesButtonAndCaption) {
 
   PrefsRecord noDiagnostics = default_preferences();
   noDiagnostics.diagnosticsLevel = 0;
-  GuiOnSim three("av-home", noDiagnostics);
-  EXPECT_EQ(tab_names(three), (QStringList{"mainPage", "privateNetworkPage", "aboutPage"}));
+  GuiOnSim four("av-home", noDiagnostics);
+  EXPECT_EQ(tab_names(four), (QStringList{"mainPage", "privateNetworkPage", "linkHistoryPage", "aboutPage"}));
 }
 
 TEST(PropertySheet, ClosingSavesAndTheLayoutComesBack) {

@@ -1,0 +1,74 @@
+#include "ui/security_line.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "session/main_page_core.h"
+
+namespace zv::ui {
+namespace {
+
+const char* fix_button_text(AuditFix fix) {
+  switch (fix) {
+    case AuditFix::PrivateNetworkPage: return "设置私有网络...";
+    case AuditFix::DevicePasswordDialog: return "输入密码...";
+    case AuditFix::FirmwareUpgrade: return "软件升级...";
+    case AuditFix::HomePlugAvAdapters: return "详细说明...";
+  }
+  return "";
+}
+
+}  // namespace
+
+SecurityLine::SecurityLine(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+  setObjectName("securityLine");
+  text_ = new QLabel(this);
+  text_->setObjectName("securityText");
+  text_->setWordWrap(true);
+  text_->setTextFormat(Qt::PlainText);
+  fix_ = new QPushButton(this);
+  fix_->setObjectName("securityFixButton");
+  fix_->setAutoDefault(false);
+  fix_->hide();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(text_, 1);
+  layout->addWidget(fix_);
+  connect(fix_, &QPushButton::clicked, this, &SecurityLine::on_fix);
+}
+
+void SecurityLine::refresh() {
+  const int nic = s_.transport.currentNic;
+  findings_ = audit_network(s_.records(), nic);
+  const bool present = nic >= 0 && nic < kMaxNics && s_.current_block().localPresent != 0;
+  std::string line = audit_status_line(present, findings_);
+  if (!findings_.empty()) line += " — " + findings_.front().reason;
+  text_->setText(QString::fromStdString(line));
+  QString details;
+  for (const AuditFinding& f : findings_)
+    details += QString::fromStdString(f.title + ": " + f.reason + "\n→ " + f.action + "\n");
+  text_->setToolTip(details.trimmed());
+  fix_->setVisible(!findings_.empty());
+  if (findings_.empty()) return;
+  fix_->setText(QString::fromUtf8(fix_button_text(findings_.front().fix)));
+  fix_->setToolTip(QString::fromStdString(findings_.front().action));
+}
+
+void SecurityLine::on_fix() {
+  if (findings_.empty()) return;
+  const AuditFinding finding = findings_.front();
+  switch (finding.fix) {
+    case AuditFix::PrivateNetworkPage: emit privateNetworkPageRequested(); return;
+    case AuditFix::DevicePasswordDialog:
+      emit passwordDialogRequested(finding.devices.empty() ? MacAddress{} : finding.devices.front());
+      return;
+    case AuditFix::FirmwareUpgrade: emit firmwareUpgradeRequested(); return;
+    case AuditFix::HomePlugAvAdapters:
+      s_.notice().show({finding.reason + "\n" + finding.action, finding.title, NoticeIcon::Information,
+                        NoticeButtons::Ok, kMainPageWindow});
+      return;
+  }
+}
+
+}  // namespace zv::ui
