@@ -117,6 +117,7 @@ AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::strin
   DiscoveryState& s = ops.state();
   s.keepNameOnce = 1;
   s.addingDevice = 1;
+  ops.host.adding_device_changed();
   ops.progress.open(ProgressDialog::AddDevice);
   Transport& t = ops.transport();
   KeyBuffer savedNmk{};
@@ -134,6 +135,7 @@ AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::strin
   result.added = add_station(ops, kOwnerAddDialog, &nameText, passwordText, nullptr);
   if (result.added == 0) {
     s.addingDevice = 0;
+    ops.host.adding_device_changed();
     if (nmkRead) {
       MacAddress source{};
       t.nic_source_mac(source.data());

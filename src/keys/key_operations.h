@@ -36,6 +36,9 @@ class KeyOperationsHost {
   virtual void rescan(const std::string& owner) = 0;
   // Deletes every row of the main page's device list.
   virtual void empty_device_list() = 0;
+  // An add raised or lowered addingDevice: the main page's status line shows it now
+  // (the add runs for a minute with the scan cycle, which redraws it, held).
+  virtual void adding_device_changed() {}
 };
 
 struct KeyOperations {

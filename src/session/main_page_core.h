@@ -85,6 +85,8 @@ class MainPageCore final : public MainPageSeam {
   // selected) becomes currentNic; nothing changes when there is no such NIC.
   void select_local_adapter();
   void update_status_texts(int phase);
+  // The texts again with the phase of the last update (a flag they show has changed).
+  void update_status_texts() { update_status_texts(lastPhase_); }
 
   // --- MainPageSeam (called by discovery) ---
   void enable_upgrade_button() override;

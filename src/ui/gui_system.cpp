@@ -12,7 +12,8 @@
 namespace zv::ui {
 
 GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
-  UserNotice& notice = setup.notice ? *setup.notice : static_cast<UserNotice&>(qtNotice_);
+  if (setup.notice != nullptr) splitNotice_ = std::make_unique<SplitNotice>(*setup.notice, qtNotice_);
+  UserNotice& notice = splitNotice_ ? static_cast<UserNotice&>(*splitNotice_) : static_cast<UserNotice&>(qtNotice_);
   PeriodicTimer& timer = setup.timer ? *setup.timer : static_cast<PeriodicTimer&>(qtTimer_);
   session_ = std::make_unique<Session>(backend, clock, notice, timer, listProxy_, std::move(setup.session));
   pump_ = std::make_unique<EventPump>(session_->transport);
@@ -20,13 +21,16 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   MainPageActions& actions = setup.actions ? *setup.actions : static_cast<MainPageActions&>(*dialogs_);
 
   mainPage_ = new MainPage(*session_, calls_, actions);
+  keys_ = std::make_unique<WindowKeys>(*session_, *mainPage_, qtNotice_);
   dialogs_->set_page(mainPage_);
+  dialogs_->set_keys(keys_.get());
   listProxy_.attach(&mainPage_->device_list());
   {
     CoreCall call(calls_);
     session_->load_state();
   }
-  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {new PrivateNetworkPage, "私有网络"},
+  networkPage_ = new PrivateNetworkPage(*keys_, calls_);
+  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {networkPage_, "私有网络"},
                                                   {new LinkHistoryPage(*session_), "链路历史"}};
   if (session_->prefs.diagnosticsLevel != 0) {
     diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing),
@@ -40,6 +44,7 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   pages.emplace_back(aboutPage_, "关于");
   sheet_ = std::make_unique<PropertySheet>(QString::fromUtf8(session_->prefs.appCaption.data()), pages);
   qtNotice_.register_owner(kMainPageWindow, mainPage_);
+  qtNotice_.register_owner(kOwnerNetworkPage, networkPage_);
   qtNotice_.register_owner(kAboutPageWindow, aboutPage_);
   if (diagnosticsPage_ != nullptr) qtNotice_.register_owner(kDiagnosticsPageWindow, diagnosticsPage_);
 
@@ -52,6 +57,7 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
                    });
   QObject::connect(sheet_.get(), &PropertySheet::pageShown, mainPage_, [this](QWidget* page) {
     if (page == mainPage_) mainPage_->activate();
+    if (page == networkPage_) networkPage_->activate();
     if (page == aboutPage_) aboutPage_->activate();
     if (page != nullptr && page == diagnosticsPage_) diagnosticsPage_->activate();
   });

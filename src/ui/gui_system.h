@@ -24,12 +24,16 @@
 #include "ui/property_sheet.h"
 #include "ui/qt_periodic_timer.h"
 #include "ui/qt_user_notice.h"
+#include "ui/window_keys.h"
 
 namespace zv::ui {
 
+class PrivateNetworkPage;
+
 struct GuiSetup {
   SessionSetup session;
-  // Null: real message boxes. Tests record and answer them instead.
+  // Null: real message boxes. Tests record and answer them instead; the wait cursor and
+  // the progress lines show on the window either way.
   UserNotice* notice = nullptr;
   // Null: the scan tick on the event loop (QTimer). Tests tick by hand.
   PeriodicTimer* timer = nullptr;
@@ -61,9 +65,11 @@ class GuiSystem {
   Session& session() { return *session_; }
   PropertySheet& sheet() { return *sheet_; }
   MainPage& main_page() { return *mainPage_; }
+  PrivateNetworkPage& network_page() { return *networkPage_; }
   AboutPage& about_page() { return *aboutPage_; }
   // Null when the preferences leave the diagnostics page out.
   DiagnosticsPage* diagnostics_page() { return diagnosticsPage_; }
+  WindowKeys& keys() { return *keys_; }
   CoreCalls& calls() { return calls_; }
   QtUserNotice& qt_notice() { return qtNotice_; }
 
@@ -71,12 +77,15 @@ class GuiSystem {
   CoreCalls calls_;
   QtUserNotice qtNotice_;
   QtPeriodicTimer qtTimer_{calls_};
+  std::unique_ptr<SplitNotice> splitNotice_;
   DeviceListProxy listProxy_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<WindowKeys> keys_;
   std::unique_ptr<PageDialogs> dialogs_;
   std::unique_ptr<EventPump> pump_;
   std::unique_ptr<PropertySheet> sheet_;
   MainPage* mainPage_ = nullptr;  // the pages are owned by the sheet
+  PrivateNetworkPage* networkPage_ = nullptr;
   AboutPage* aboutPage_ = nullptr;
   DiagnosticsPage* diagnosticsPage_ = nullptr;
 };

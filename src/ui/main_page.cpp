@@ -137,15 +137,13 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   connect(addButton, &QPushButton::clicked, this, &MainPage::on_add);
   connect(upgradeButton_, &QPushButton::clicked, this, &MainPage::on_upgrade);
   connect(renameButton, &QPushButton::clicked, this, [this] { deviceList_->start_rename(); });
-  connect(passwordButton, &QPushButton::clicked, this, [this] {
-    CoreCall call(calls_);
-    actions_.open_password_dialog(this);
-  });
+  // The membership dialogs hold a core call around each of their own calls into the core,
+  // not around their modal loop: the scan tick that ends the add dialog runs inside it.
+  connect(passwordButton, &QPushButton::clicked, this, [this] { actions_.open_password_dialog(this); });
   connect(security, &SecurityLine::passwordDialogRequested, this, [this](const MacAddress& mac) {
     // The dialog acts on the selected row: the device whose password is missing.
     const int row = deviceList_->find_device_row(mac);
     if (row >= 0) deviceList_->selectRow(row);
-    CoreCall call(calls_);
     actions_.open_password_dialog(this);
   });
   connect(security, &SecurityLine::firmwareUpgradeRequested, this, &MainPage::on_upgrade);
@@ -196,8 +194,8 @@ void MainPage::on_scan() {
 }
 
 void MainPage::on_add() {
-  CoreCall call(calls_);
   actions_.open_add_dialog(this);
+  CoreCall call(calls_);
   if (s_.prefs.autoScan == 0) core_->rescan(kMainPageWindow);
 }
 

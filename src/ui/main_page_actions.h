@@ -10,10 +10,12 @@ namespace zv::ui {
 class MainPageActions {
  public:
   virtual ~MainPageActions() = default;
-  // "输入密码": the set-password dialog, modal, owned by `page`.
+  // "输入密码": the set-password dialog, modal, owned by `page`. Called outside any core
+  // call: the dialog holds one around each of its own calls into the core.
   virtual void open_password_dialog(QWidget* page) = 0;
   // "添加": the add-device dialog, modal, owned by `page`. It registers itself with
-  // MainPage::set_add_dialog so that a refresh can end it.
+  // MainPage::set_add_dialog so that a refresh can end it; called outside any core call,
+  // so that the scan ticks (and their refresh) run while it waits.
   virtual void open_add_dialog(QWidget* page) = 0;
   // "恢复出厂设置": the factory reset dialog, modal, owned by `page`.
   virtual void open_reset_dialog(QWidget* page) = 0;

@@ -13,12 +13,14 @@ namespace zv::ui {
 
 class CoreCalls;
 class MainPage;
+class WindowKeys;
 
-// What every dialog works with. `page` is set once the main page exists.
+// What every dialog works with. `page` and `keys` are set once the main page exists.
 struct DialogContext {
   Session& session;
   CoreCalls& calls;
   MainPage* page = nullptr;
+  WindowKeys* keys = nullptr;
 };
 
 // membership_dialogs.cpp
@@ -32,6 +34,7 @@ class PageDialogs final : public MainPageActions {
  public:
   explicit PageDialogs(DialogContext context) : context_(context) {}
   void set_page(MainPage* page) { context_.page = page; }
+  void set_keys(WindowKeys* keys) { context_.keys = keys; }
 
   void open_password_dialog(QWidget* owner) override { ui::open_password_dialog(context_, owner); }
   void open_add_dialog(QWidget* owner) override { ui::open_add_dialog(context_, owner); }

@@ -40,4 +40,25 @@ class QtUserNotice final : public UserNotice {
   int waitDepth_ = 0;
 };
 
+// Message boxes go to `boxes` (tests record and answer them there); the window's own
+// signs, the wait cursor and the progress lines, go to both `boxes` and `window`, so
+// they show on the screen whoever answers the boxes.
+class SplitNotice final : public UserNotice {
+ public:
+  SplitNotice(UserNotice& boxes, QtUserNotice& window) : boxes_(boxes), window_(window) {}
+  NoticeAnswer show(const Notice& notice) override { return boxes_.show(notice); }
+  void set_wait_cursor(bool busy) override {
+    boxes_.set_wait_cursor(busy);
+    window_.set_wait_cursor(busy);
+  }
+  void show_progress(const std::string& text) override {
+    boxes_.show_progress(text);
+    window_.show_progress(text);
+  }
+
+ private:
+  UserNotice& boxes_;
+  QtUserNotice& window_;
+};
+
 }  // namespace zv::ui
