@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
+<<<<<<< HEAD
 # Writes a PNG of every tab of the window into FOLDER (default docs/), taken offscreen on
 # the simulated home network once the first scan cycle has filled the lists (the link
 # history tab with the hour that zv350ctl monitor recorded just before):
+=======
+# Writes a PNG of every tab of the window, of the add-device dialog and of the device
+# password dialog into FOLDER (default docs/), taken offscreen on the simulated home
+# network once the first scan cycle has filled the lists:
+>>>>>>> 1539715 (bench/gui_key_road_gaps: the longest event-loop gap while the add, set-all and HomePlug 1.0 password roads run through the real window in real time; screenshots of the private network page and both device dialogs; README)
 #   scripts/screenshots.sh [FOLDER] [SCENARIO]
 # Needs no display and no privileges. BUILD_DIR (default build/) holds the built zv350.
 set -euo pipefail

@@ -17,11 +17,14 @@
 #include "session/instance_lock.h"
 #include "session/program_files.h"
 #include "report/host_facts.h"
+#include "state/known_devices.h"
 #include "sim/simulated_environment.h"
 #include "state/data_folder.h"
 #include "transport/pcap_backend.h"
 #include "ui/bitmap_display.h"
+#include "ui/add_device_dialog.h"
 #include "ui/gui_system.h"
+#include "ui/password_dialog.h"
 
 namespace {
 
@@ -62,8 +65,6 @@ QString file_name_of(const QString& objectName) {
   return name + ".png";
 }
 
-// Writes a PNG of every tab into `folder` once the first scan cycle has filled the lists,
-// then quits.
 // The computer the documentation's pictures show: made up, so that they carry no real
 // machine's name, user or processor.
 zv::HostFacts picture_host_facts() {
@@ -79,10 +80,35 @@ zv::HostFacts picture_host_facts() {
   return facts;
 }
 
+// Shows `dialog` as it opens, writes its PNG into `folder` and ends it.
+void take_dialog_screenshot(QDialog& dialog, const QString& folder) {
+  dialog.show();
+  QApplication::processEvents();
+  const QString path = folder + "/" + file_name_of(dialog.objectName());
+  if (!dialog.grab().save(path)) std::fprintf(stderr, "zv350: cannot write %s\n", qPrintable(path));
+  dialog.done(0);
+}
+
+// Writes a PNG of the add-device dialog, of the device password dialog on the first row
+// and of every tab into `folder` once the first scan cycle has filled the lists; then
+// quits.
 void take_screenshots(zv::ui::GuiSystem& gui, const QString& folder) {
   QDir().mkpath(folder);
   QObject::connect(&gui.main_page(), &zv::ui::MainPage::firstScanDone, [&gui, folder] {
     when([&gui] { return gui.main_page().core().full_scans() > 0; }, 20000, [&gui, folder] {
+      // The dialogs first: showing the other pages rescans, which empties the list.
+      {
+        zv::ui::AddDeviceDialog add(gui.keys(), gui.calls(), &gui.main_page());
+        take_dialog_screenshot(add, folder);
+      }
+      zv::ui::DeviceList& list = gui.main_page().device_list();
+      std::string mac;
+      list.selectRow(0);
+      if (list.selected_row_text(1, mac) != 0 && zv::find_device_by_mac_text(gui.session().records(), mac) != 0) {
+        zv::ui::PasswordDialog password(gui.keys(), gui.calls(), &gui.main_page());
+        if (password.take_selected_device()) take_dialog_screenshot(password, folder);
+      }
+      list.clearSelection();
       QTabWidget& tabs = gui.sheet().tabs();
       for (int i = 0; i < tabs.count(); ++i) {
         tabs.setCurrentIndex(i);
@@ -147,7 +173,8 @@ int main(int argc, char** argv) {
                  "such as av-home (no privileges needed)");
   cli.add_option("--data", options.data, "keep the saved state in this folder");
   cli.add_option("--screenshots", options.screenshots,
-                 "write a PNG of every tab into this folder once the lists are filled, then quit");
+                 "write a PNG of every tab and of the device dialogs into this folder once the lists "
+                 "are filled, then quit");
   cli.add_option("--measure", options.measureSeconds,
                  "print start-up times, event-loop gaps over this many seconds of scanning and "
                  "during a rescan, and the memory; then quit")
