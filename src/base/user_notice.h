@@ -32,6 +32,18 @@ class UserNotice {
   virtual void show_progress(const std::string& /*text*/) {}
 };
 
+// Shows the wait cursor for its lifetime.
+class WaitCursor {
+ public:
+  explicit WaitCursor(UserNotice& notice) : notice_(notice) { notice_.set_wait_cursor(true); }
+  ~WaitCursor() { notice_.set_wait_cursor(false); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  UserNotice& notice_;
+};
+
 // Keeps every notice and answers from a script (then with the first button's answer).
 class RecordingNotice final : public UserNotice {
  public:

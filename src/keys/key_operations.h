@@ -62,16 +62,4 @@ struct KeyOperations {
                     const std::string& owner = "");
 };
 
-// Shows the wait cursor for its lifetime.
-class WaitCursor {
- public:
-  explicit WaitCursor(UserNotice& notice) : notice_(notice) { notice_.set_wait_cursor(true); }
-  ~WaitCursor() { notice_.set_wait_cursor(false); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  UserNotice& notice_;
-};
-
 }  // namespace zv

@@ -39,18 +39,6 @@ QString choose_firmware_file(QWidget* owner, const FirmwareFileKind& kind, const
 // as the window lives. Only real message boxes have owners; other notices are untouched.
 void own_notices(UserNotice& notice, const char* name, QWidget* window);
 
-// The wait cursor while the GUI thread runs an operation that blocks it.
-class WaitCursor {
- public:
-  explicit WaitCursor(UserNotice& notice) : notice_(notice) { notice_.set_wait_cursor(true); }
-  ~WaitCursor() { notice_.set_wait_cursor(false); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  UserNotice& notice_;
-};
-
 // A push button with its object name.
 QPushButton* make_button(const QString& text, const char* name, QWidget* parent);
 // The buttons of a dialog's last row, on its right.
