@@ -40,7 +40,8 @@ SimulatedAdapter* PowerlineSegment::find(const MacAddress& mac) {
 void PowerlineSegment::answer(SimulatedAdapter& from, std::vector<std::uint8_t> frame,
                               std::vector<Answer>& out) {
   if (from.drop_answer()) return;
-  out.push_back({std::move(frame), from.config().faults.delayMs});
+  from.garble_answer(frame);
+  out.push_back({std::move(frame), from.answer_delay_ms()});
 }
 
 }  // namespace zv::sim

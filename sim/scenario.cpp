@@ -97,13 +97,18 @@ Key get_key(const Json& object, const std::string& prefix, Family family, const 
 }
 
 Faults parse_faults(const Json& object, const std::string& where) {
-  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "errorOnChunk", "errorRepeat", "errorStatus",
-                                   "transfer", "keyDelayMs"});
+  only_known_keys(object, where, {"silent", "dropShare", "delayMs", "lateShare", "lateMs", "garbageShare",
+                                   "errorOnChunk", "errorRepeat", "errorStatus", "transfer", "keyDelayMs"});
   Faults f;
   f.silent = get(object, "silent", where, f.silent);
   f.dropShare = get(object, "dropShare", where, f.dropShare);
   if (f.dropShare < 0.0 || f.dropShare > 1.0) fail(where + ".dropShare", "must be 0..1");
   f.delayMs = get(object, "delayMs", where, f.delayMs);
+  f.lateShare = get(object, "lateShare", where, f.lateShare);
+  if (f.lateShare < 0.0 || f.lateShare > 1.0) fail(where + ".lateShare", "must be 0..1");
+  f.lateMs = get(object, "lateMs", where, f.lateMs);
+  f.garbageShare = get(object, "garbageShare", where, f.garbageShare);
+  if (f.garbageShare < 0.0 || f.garbageShare > 1.0) fail(where + ".garbageShare", "must be 0..1");
   f.errorOnChunk = get(object, "errorOnChunk", where, f.errorOnChunk);
   f.errorRepeat = get(object, "errorRepeat", where, f.errorRepeat);
   f.errorStatus = get(object, "errorStatus", where, f.errorStatus);

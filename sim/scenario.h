@@ -30,6 +30,11 @@ struct Faults {
   bool silent = false;              // takes no request, answers nothing
   double dropShare = 0.0;           // share (0..1) of answers lost, reproducible per seed
   std::uint32_t delayMs = 0;        // every answer leaves this much later
+  double lateShare = 0.0;           // share (0..1) of the answers not lost that leave
+  std::uint32_t lateMs = 0;         //   lateMs later still, reproducible per seed
+  double garbageShare = 0.0;        // share (0..1) of answers whose bytes behind the header
+                                    // are random, at a random length (60..1514): their
+                                    // status, counts and lengths lie
   std::uint32_t errorOnChunk = 0;   // 1-based transfer chunk request answered with an error
   std::uint32_t errorRepeat = 1;    // that many chunk requests in a row from there
   std::uint8_t errorStatus = 1;     // the status byte of those answers

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/bytes.h"
 #include "sim/firmware_image.h"
 #include "sim/parameter_block.h"
 #include "sim/sim_keys.h"
@@ -95,11 +96,33 @@ bool SimulatedAdapter::next_chunk_fails() {
          chunkRequests_ < f.errorOnChunk + f.errorRepeat;
 }
 
-bool SimulatedAdapter::drop_answer() {
-  const double share = config_.faults.dropShare;
+namespace {
+
+// One draw that comes true for `share` of the draws; no draw for 0 and 1, so that an
+// adapter without the fault answers as it always did.
+bool draw(std::mt19937& random, double share) {
   if (share <= 0.0) return false;
   if (share >= 1.0) return true;
-  return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < share;
+  return std::uniform_real_distribution<double>(0.0, 1.0)(random) < share;
+}
+
+}  // namespace
+
+bool SimulatedAdapter::drop_answer() { return draw(random_, config_.faults.dropShare); }
+
+std::uint32_t SimulatedAdapter::answer_delay_ms() {
+  const Faults& f = config_.faults;
+  return f.delayMs + (draw(random_, f.lateShare) ? f.lateMs : 0);
+}
+
+void SimulatedAdapter::garble_answer(std::vector<std::uint8_t>& frame) {
+  if (!draw(random_, config_.faults.garbageShare) || frame.size() < 14) return;
+  // HomePlug AV: Ethernet, MMV, MMTYPE and OUI; HomePlug 1.0: Ethernet, entry count and
+  // the first entry's type (its length byte is the first that may lie).
+  const std::size_t header = get_be16(frame.data() + 12) == 0x88E1 ? 20 : 16;
+  frame.resize(std::uniform_int_distribution<std::size_t>(60, 1514)(random_), 0);
+  for (std::size_t i = header; i < frame.size(); ++i)
+    frame[i] = static_cast<std::uint8_t>(random_());
 }
 
 }  // namespace zv::sim

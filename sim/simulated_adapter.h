@@ -95,6 +95,12 @@ class SimulatedAdapter {
   bool next_chunk_fails();
   // Decides for one answer whether it is lost.
   bool drop_answer();
+  // The delay of one answer that is not lost: delayMs, plus lateMs for the late share.
+  std::uint32_t answer_delay_ms();
+  // For the garbage share: keeps the answer's header (Ethernet and message header, up to
+  // the first byte a receiver must trust a length or status from) and makes the rest
+  // random bytes at a random frame length of 60..1514.
+  void garble_answer(std::vector<std::uint8_t>& frame);
   // Transfer requests taken so far (transfer_faults.h), and the silence they may end in.
   std::uint32_t count_transfer_request() { return ++transferRequests_; }
   std::uint32_t transfer_requests() const { return transferRequests_; }

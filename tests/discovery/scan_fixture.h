@@ -51,9 +51,11 @@ class ScanTest : public DiscoveryTest {
   static sim::AdapterConfig hp10(sim::Family family, std::uint8_t last) {
     return sim::default_adapter(family, {0x02, 0x48, 0x50, 0x00, 0x30, last});
   }
-  // Attaches the simulated adapters; the scan opens the NICs itself.
-  void load(std::vector<sim::NicConfig> nics) {
+  // Attaches the simulated adapters; the scan opens the NICs itself. `seed` draws their
+  // lost and late answers.
+  void load(std::vector<sim::NicConfig> nics, std::uint32_t seed = 1) {
     sim::Scenario scenario;
+    scenario.seed = seed;
     scenario.nics = std::move(nics);
     simulated = std::make_unique<sim::SimulatedNetwork>(net.backend, net.clock, scenario);
   }

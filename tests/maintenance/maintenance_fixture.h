@@ -18,8 +18,8 @@ class MaintenanceTest : public ScanTest {
   ~MaintenanceTest() override { std::filesystem::remove_all(files); }
 
   // Attaches the NICs' adapters and runs the first scan with automatic scanning on.
-  void start(std::vector<sim::NicConfig> nics) {
-    load(std::move(nics));
+  void start(std::vector<sim::NicConfig> nics, std::uint32_t seed = 1) {
+    load(std::move(nics), seed);
     ASSERT_EQ(cycle.start_scan(kDefaultTimerUnit, kMainPageScanRetries, 1), 1);
     ASSERT_EQ(cycle.autoScanSuspended, 0);
   }

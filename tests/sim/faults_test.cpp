@@ -40,6 +40,26 @@ TEST(Faults, DroppedShareIsReproducibleAndStateStillChanges) {
   EXPECT_EQ(wire.adapter(kLocalMac).writes().restoreDefaults, 1u);
 }
 
+TEST(Faults, LateShareAddsItsDelayAndGarbageKeepsTheHeader) {
+  AdapterConfig local = default_adapter(Family::HomePlugAv, kLocalMac);
+  local.faults.lateShare = 1.0;
+  local.faults.lateMs = 50;
+  local.faults.garbageShare = 1.0;
+  SimulatedWire wire(one_nic(local));
+  EXPECT_TRUE(wire.exchange(get_version(), 49).empty());
+  wire.net.clock.sleep_us(2000);
+  const ReceivedFrame* received = wire.net.transport.receive_frame(0);
+  ASSERT_NE(received, nullptr);
+  const Bytes answer(received->data.begin(), received->data.begin() + received->length);
+  // Addresses, EtherType, MMV, MMTYPE and OUI as a real answer; the rest, and the length,
+  // drawn.
+  EXPECT_TRUE(std::equal(kPcMac.begin(), kPcMac.end(), answer.begin()));
+  EXPECT_TRUE(std::equal(kLocalMac.begin(), kLocalMac.end(), answer.begin() + 6));
+  EXPECT_EQ(Bytes(answer.begin() + 12, answer.begin() + 20), (Bytes{0x88, 0xE1, 0x00, 0x01, 0xA0, 0x00, 0xB0, 0x52}));
+  EXPECT_GE(answer.size(), 60u);
+  EXPECT_LE(answer.size(), 1514u);
+}
+
 TEST(Faults, SilentLocalAdapterPassesNothingOn) {
   AdapterConfig local = default_adapter(Family::HomePlugAv, kLocalMac);
   local.faults.silent = true;
