@@ -106,10 +106,15 @@ void DiagnosticLogs::write_dump(DumpKind kind, const std::uint8_t* bytes, std::s
   std::size_t start = lines.size() > kDumpLineLimit ? lines.size() - kDumpLineLimit : 0;
   while (start < firstNew && !starts_with_time(lines[start])) ++start;
 
-  std::FILE* out = std::fopen(path.c_str(), "w");
+  // Written beside the log and renamed over it: rewritten in place, a crash between the
+  // truncation and the last write would lose every entry the log held.
+  const std::filesystem::path temporary = path.string() + ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "w");
   if (out == nullptr) return;
-  for (std::size_t i = start; i < lines.size(); ++i) std::fputs(lines[i].c_str(), out);
-  std::fclose(out);
+  bool written = true;
+  for (std::size_t i = start; i < lines.size(); ++i) written = std::fputs(lines[i].c_str(), out) >= 0 && written;
+  written = std::fclose(out) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 }  // namespace zv

@@ -61,7 +61,8 @@ class DiagnosticLogs {
   // closes it again when `keepOpen` is 0.
   void write_scan_log(int keepOpen, std::span<const ScanLogNic> nics);
   // Appends one entry for `count` bytes to the dump log, dropping the oldest entries so
-  // that the file stays within kDumpLineLimit lines.
+  // that the file stays within kDumpLineLimit lines. The log is replaced whole (a new file
+  // renamed over it), so a crash leaves the old or the new log, never a cut one.
   void write_dump(DumpKind kind, const std::uint8_t* bytes, std::size_t count);
 
   std::filesystem::path scan_log_path() const { return folder_ / kScanLogName; }
