@@ -15,7 +15,10 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           librsvg2-bin file desktop-file-utils
           # the link history tab's graphs (Qt Charts needs Qt OpenGL's CMake files, which
           # its package does not bring)
-          qt6-charts-dev libqt6opengl6-dev)
+          qt6-charts-dev libqt6opengl6-dev
+          # the fuzzing build (scripts/fuzz.sh): clang with its libFuzzer and sanitizer
+          # runtimes, and llvm-symbolizer for readable reports
+          clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
