@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,17 +48,44 @@ NewFileResult failed(int error, std::string* why) {
   return NewFileResult::Failed;
 }
 
+// Writes `content` whole into a new owner-only file beside `path`, named in `temporary`.
+// 0, or the errno of the step that failed (nothing is left behind then).
+int write_private_temporary(const std::filesystem::path& path, std::string_view content, std::string& temporary) {
+  temporary = path.string() + ".XXXXXX";
+  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
+  if (file.get() < 0) return errno;
+  int error = fill_private_file(file.get(), content);
+  if (error == 0 && !file.close()) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
 }  // namespace
 
 NewFileResult write_new_private_file(const std::filesystem::path& path, std::string_view content,
                                      std::string* why) {
+  // Written whole beside the path first and then put there only if nothing is there yet,
+  // so a crash never leaves a cut report under the user's name.
+  std::string temporary;
+  int error = write_private_temporary(path, content, temporary);
+  if (error != 0) return failed(error, why);
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return NewFileResult::Written;
+  error = errno;
+  ::unlink(temporary.c_str());
+  if (error == EEXIST) {
+    if (why != nullptr) *why = std::strerror(error);
+    return NewFileResult::Exists;
+  }
+  if (error != EINVAL && error != ENOSYS) return failed(error, why);
+  // A file system that cannot rename without replacing: the file is made in place.
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.get() < 0) {
-    const int error = errno;
+    error = errno;
     if (why != nullptr) *why = std::strerror(error);
     return error == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
   }
-  int error = fill_private_file(file.get(), content);
+  error = fill_private_file(file.get(), content);
   if (error != 0) remove_own_file(path, file.get());
   if (error == 0 && !file.close()) error = errno;
   return error == 0 ? NewFileResult::Written : failed(error, why);
@@ -65,15 +93,13 @@ NewFileResult write_new_private_file(const std::filesystem::path& path, std::str
 
 NewFileResult replace_with_private_file(const std::filesystem::path& path, std::string_view content,
                                         std::string* why) {
-  std::string temporary = path.string() + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
-  if (file.get() < 0) return failed(errno, why);
-  int error = fill_private_file(file.get(), content);
-  if (error == 0 && !file.close()) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) return NewFileResult::Written;
-  ::unlink(temporary.c_str());
-  return failed(error, why);
+  std::string temporary;
+  int error = write_private_temporary(path, content, temporary);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary.c_str());
+  }
+  return error == 0 ? NewFileResult::Written : failed(error, why);
 }
 
 }  // namespace zv

@@ -16,8 +16,10 @@ enum class NewFileResult {
   Failed,  // could not be made or written; a half-written file of ours is removed
 };
 
-// Creates `path` (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600) and writes `content` whole.
-// `why` gets the system's reason on failure.
+// Makes `path` (mode 0600) holding `content` whole, only if nothing is there yet (a
+// symbolic link counts): written beside it first and renamed there without replacing, so
+// the path never shows a cut file, whenever the process dies. `why` gets the system's
+// reason on failure.
 NewFileResult write_new_private_file(const std::filesystem::path& path, std::string_view content,
                                      std::string* why = nullptr);
 
