@@ -31,6 +31,9 @@
 #include "fuzz_discovery.h"
 #include "fuzz_input.h"
 #include "fuzz_wire.h"
+#include "history/history_record.h"
+#include "history/history_thinning.h"
+#include "history/link_history.h"
 #include "hpav/vendor_layer.h"
 #include "maintenance/av_transfer.h"
 #include "maintenance/av_upgrade_plan.h"
@@ -353,6 +356,27 @@ void state_seeds(CorpusWriter& out, const Traffic& scanned) {
   }
 }
 
+// History files of the scanned stations' cycles: recent ones, old ones that thinning
+// merges, and one with a record cut short at its end.
+void link_history_seeds(CorpusWriter& out, const Traffic& scanned) {
+  const std::string harness = "link_history_fuzz";
+  out.begin(harness);
+  constexpr std::int64_t now = 1'700'000'000'000;
+  Bytes file(zv::kHistoryFileHeader.begin(), zv::kHistoryFileHeader.end());
+  for (int i = 0; i < 6; ++i) {
+    zv::LinkCycle cycle = zv::cycle_of(scanned.stationBlocks[0], now - i * 3 * zv::kSecondMs);
+    for (zv::LinkSample& sample : cycle.samples) sample.rateMbps = static_cast<std::uint16_t>(sample.rateMbps + i);
+    zv::encode_cycle(cycle, file);
+  }
+  out.write(harness, "recent", file);
+  Bytes old(zv::kHistoryFileHeader.begin(), zv::kHistoryFileHeader.end());
+  for (const std::int64_t age : {2 * zv::kHourMs, 2 * zv::kHourMs + 20 * zv::kSecondMs, 3 * zv::kDayMs, 40 * zv::kDayMs})
+    zv::encode_cycle(zv::cycle_of(scanned.stationBlocks[0], now - age), old);
+  out.write(harness, "old", old);
+  file.resize(file.size() - 7);
+  out.write(harness, "cut", file);
+}
+
 void preferences_seeds(CorpusWriter& out) {
   const std::string harness = "preferences_fuzz";
   out.begin(harness);
@@ -481,6 +505,7 @@ int main(int argc, char** argv) {
     pib_seeds(out);
     nvm_seeds(out);
     state_seeds(out, home);
+    link_history_seeds(out, home);
     preferences_seeds(out);
     oui_seeds(out);
     bitmap_seeds(out);

@@ -40,9 +40,11 @@ done
 # Sets cpu_total to the children's CPU seconds so far (user + system) from the shell's own
 # account: `times` must run in this shell, not in a command substitution (which would
 # count its own children only).
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
 children_cpu() {
-  times >"$dir/fuzz-work/.times"
-  cpu_total=$(tail -n 1 "$dir/fuzz-work/.times" | awk '{
+  times >"$times_file"
+  cpu_total=$(tail -n 1 "$times_file" | awk '{
     total = 0
     for (i = 1; i <= 2; ++i) { split($i, p, "m"); sub("s", "", p[2]); total += p[1] * 60 + p[2] }
     printf "%.1f", total }')
