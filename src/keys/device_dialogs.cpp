@@ -27,8 +27,11 @@ bool firmware_too_old(KeyOperations& ops, const char* text, const char* owner) {
   return true;
 }
 
-bool password_length_ok(std::string_view password) {
-  return password.size() >= kMinPasswordLength && password.size() <= kMaxPasswordLength;
+// A NUL would end the text the key is made of, so what was checked would not be what is
+// used: such a text is refused like one of the wrong length.
+bool password_text_ok(std::string_view password) {
+  return password.size() >= kMinPasswordLength && password.size() <= kMaxPasswordLength &&
+         password.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
     return result;
   }
   typed = typed.substr(0, std::min(typed.size(), kPasswordBoxLength));
-  if (!password_length_ok(typed) || recordIndex < 1 || recordIndex > ops.state().deviceCount) {
+  if (!password_text_ok(typed) || recordIndex < 1 || recordIndex > ops.state().deviceCount) {
     ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
     return result;
   }
@@ -105,7 +108,7 @@ AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::strin
     ops.tell("请输入密码.", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }
-  if (!password_length_ok(password)) {
+  if (!password_text_ok(password)) {
     ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerAddDialog);
     return result;
   }

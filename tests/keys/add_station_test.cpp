@@ -138,6 +138,8 @@ TEST_F(AvAddTest, TheDialogRefusesBadInputBeforeSendingAnything) {
       {"Taken", "ABCD-EFGH", "该用户名已经存在，请输入另外一个用户名."},
       {"Kitchen", std::string(kPasswordPlaceholder), "请输入密码."},
       {"Kitchen", "abc", "密码错误，请重新输入."},
+      // a NUL would cut the password the key is made of
+      {"Kitchen", std::string("ABCD-EFGH\0\0", 11), "密码错误，请重新输入."},
       {"Kitchen", "LIST-EDPA-SSWO-RD01", "设备已成功添加到您的网络中。"},
   };
   for (const auto& c : cases) {
@@ -156,6 +158,10 @@ TEST_F(AvAddTest, PasswordCheckOfAListedDevice) {
 
   EXPECT_EQ(enter_device_password(ops, index, "WRON-GPAS-SWOR-DXXX").check, 0);
   EXPECT_EQ(fixed_text(d.state.deviceRecords[index - 1].passwordText), "Not WRON-GPAS-SWOR-DXXX");
+  // The station's own password followed by NULs is not taken for it.
+  net.notice.shown.clear();
+  EXPECT_EQ(enter_device_password(ops, index, fresh.devicePassword + std::string(2, '\0')).check, 0);
+  EXPECT_EQ(notices(), std::vector<std::string>{"密码错误，请重新输入."});
   EXPECT_EQ(enter_device_password(ops, index, fresh.devicePassword).check, 1);
   EXPECT_EQ(fixed_text(d.state.deviceRecords[index - 1].passwordText), fresh.devicePassword);
   EXPECT_EQ(key_of(fresh.mac), privateKey);
