@@ -50,6 +50,7 @@ class LossyKeys : public test::KeysTest,
     load({nic(0, localConfig, remotes)}, seed());
     ASSERT_EQ(cycle.start_scan(kDefaultTimerUnit, kMainPageScanRetries, 1), 1);
     for (const sim::AdapterConfig& m : members) add_password_record(m.mac, m.devicePassword);
+    run_cycle();  // a whole cycle lists the local adapter, whose record set-all tells apart
     for (auto& adapter : simulated->segment(0).adapters()) adapter.faults() = lossy();
     firstNotice = net.notice.shown.size();
     begin = net.clock.now_us();

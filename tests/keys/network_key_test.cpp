@@ -174,6 +174,26 @@ TEST_F(Hp10NetworkKeyTest, AnAdapterStillReportingTheOldKeyFailsAndIsLogged) {
   expect_cycle_running();
 }
 
+TEST_F(Hp10NetworkKeyTest, SetAllWithEveryPasswordKnownSaysSo) {
+  const auto localAdapter = hp10_with_password(sim::Family::HomePlug10, 1, "HP10LOCALPASS001");
+  const auto first = hp10_with_password(sim::Family::HomePlug10, 2, "HP10STATION00002");
+  const auto second = hp10_with_password(sim::Family::HomePlug10, 3, "HP10STATION00003");
+  bring_up({nic(0, localAdapter, {first, second})});
+  add_password_record(first.mac, first.devicePassword);
+  add_password_record(second.mac, second.devicePassword);
+  run_cycle();  // the local adapter's record is told apart once the cycle has listed it
+
+  const NetworkPageResult result = apply_network_name(ops, kName, NetworkScope::AllDevices);
+
+  EXPECT_EQ(key_of(localAdapter.mac), hp10_key(kName));
+  EXPECT_EQ(key_of(first.mac), hp10_key(kName));
+  EXPECT_EQ(key_of(second.mac), hp10_key(kName));
+  ASSERT_EQ(result.records.size(), 3u);
+  EXPECT_EQ(result.records[0].outcome, RecordOutcome::Local);
+  EXPECT_TRUE(noticed("所有设备都已添加到您的网络."));
+  expect_cycle_running();
+}
+
 TEST_F(Hp10NetworkKeyTest, TurboSetAllWithoutPasswordsStillSetsTheLocalAdapter) {
   const auto localAdapter = hp10_with_password(sim::Family::Turbo, 1, "TURBOLOCALPASS01");
   bring_up({nic(0, localAdapter, {hp10_with_password(sim::Family::Turbo, 2, "TURBOSTATIONPW02")})});
