@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
+#include "history/history_thinning.h"
 #include "history/link_history.h"
 #include "support/kill_loop.h"
+#include "support/temp_dir.h"
 
 namespace zv {
 namespace {
@@ -19,6 +22,7 @@ using namespace std::chrono;
 
 constexpr std::int64_t kNowMs = 1'700'000'000'000;
 constexpr std::int64_t kStepMs = 1000;
+constexpr int kMostAppendsPerRound = 16;
 
 class FixedWallClock final : public WallClock {
  public:
@@ -47,9 +51,8 @@ void record_next(LinkHistory& history) {
 }
 
 TEST(HistoryKill, KeepsEveryCycleThatWasThereAndLosesAtMostTheOneBeingAppended) {
-  std::string pattern = (fs::temp_directory_path() / "zv-historykill-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const TempDir temp;
+  const fs::path& folder = temp.path();
   const fs::path file = folder / kLinkHistoryFileName;
   FixedWallClock wall;
 
@@ -62,15 +65,23 @@ TEST(HistoryKill, KeepsEveryCycleThatWasThereAndLosesAtMostTheOneBeingAppended) 
 
   std::mt19937 random(14);
   std::optional<LinkHistory> history;  // made in the child, which loads what the last kill left
+  int appendedThisRound = 0;          // counted in the child only
   std::size_t known = 8;
   int cut = 0;         // a record cut short left to skip
   int midRewrite = 0;  // the rewrite's temporary left beside the file
   constexpr int kKills = 1000;
+  static_assert(kMostAppendsPerRound * kKills + 8 < kMaxHistoryCycles);
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
     ASSERT_TRUE(test::kill_at_random_moment(
         [&] {
           if (!history) history.emplace(file, wall);
+          // A bounded number a round keeps the history below the size where the oldest
+          // cycles would be dropped, however fast the machine runs the child.
+          if (++appendedThisRound > kMostAppendsPerRound) {
+            std::this_thread::sleep_for(seconds(1));
+            return;
+          }
           record_next(*history);
         },
         eightRecords, random));
@@ -87,7 +98,6 @@ TEST(HistoryKill, KeepsEveryCycleThatWasThereAndLosesAtMostTheOneBeingAppended) 
   std::printf("%d kills, %zu cycles kept, %d inside a rewrite, %d left a cut record\n", kKills, known, midRewrite,
               cut);
   EXPECT_GT(midRewrite, 0) << "no kill fell inside a rewrite";
-  fs::remove_all(folder);
 }
 
 }  // namespace

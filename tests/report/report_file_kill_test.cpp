@@ -10,6 +10,7 @@
 
 #include "report/report_file.h"
 #include "support/kill_loop.h"
+#include "support/temp_dir.h"
 #include "support/text_file.h"
 
 namespace zv {
@@ -22,17 +23,10 @@ constexpr int kKills = 1000;
 
 class ReportFileKill : public ::testing::Test {
  protected:
-  ReportFileKill() {
-    std::string pattern = (fs::temp_directory_path() / "zv-reportkill-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    folder = pattern;
-  }
-  ~ReportFileKill() override { fs::remove_all(folder); }
-
   // The temporaries an interrupted write left beside the report: at most one, removed.
   ::testing::AssertionResult at_most_one_temporary() {
     int others = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
       if (entry.path() == path) continue;
       ++others;
       fs::remove(entry.path());
@@ -49,7 +43,7 @@ class ReportFileKill : public ::testing::Test {
     return duration_cast<microseconds>(steady_clock::now() - started) / 10;
   }
 
-  fs::path folder;
+  TempDir folder;
   fs::path path;
   std::mt19937 random{14};
   // Large enough that a kill falls inside the writing, of different sizes.
@@ -57,7 +51,7 @@ class ReportFileKill : public ::testing::Test {
 };
 
 TEST_F(ReportFileKill, AReplacedReportIsTheOldOrTheNewOneWhole) {
-  path = folder / "report.txt";
+  path = folder.path() / "report.txt";
   int which = 0;
   const auto write = [&] {
     replace_with_private_file(path, reports[which]);
@@ -74,7 +68,7 @@ TEST_F(ReportFileKill, AReplacedReportIsTheOldOrTheNewOneWhole) {
 }
 
 TEST_F(ReportFileKill, ANewReportIsWholeOrNotThere) {
-  path = folder / "new-report.txt";
+  path = folder.path() / "new-report.txt";
   const auto write = [&] {
     fs::remove(path);
     if (write_new_private_file(path, reports[0]) != NewFileResult::Written) throw std::runtime_error("not written");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/kill_loop.h"
+#include "support/temp_dir.h"
 #include "support/text_file.h"
 #include "transport/diagnostic_logs.h"
 
@@ -26,14 +27,8 @@ using test::text_lines;
 
 class LogKill : public ::testing::Test {
  protected:
-  LogKill() {
-    std::string pattern = (fs::temp_directory_path() / "zv-logkill-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    folder = pattern;
-  }
-  ~LogKill() override { fs::remove_all(folder); }
-
-  fs::path folder;
+  TempDir temp;
+  const fs::path& folder = temp.path();
   std::mt19937 random{14};
 };
 
