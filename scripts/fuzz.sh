@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses (clang, in build-fuzz/) and runs each one in turn over its
 # committed corpus (fuzz/corpus/<harness>/) and then SECONDS more of fuzzing (default 60),
 # printing per harness: wall and CPU seconds, executions, executions a second, edge
-# coverage, new inputs, findings. New inputs and findings stay in build-fuzz/fuzz-work/.
+# coverage, new inputs, findings. New inputs and findings stay in build-fuzz/fuzz-work/;
+# findings of earlier runs are moved to findings/earlier/ first, so only this run's count.
 # Exit status 1 when any harness found something.
 #
 #   scripts/fuzz.sh [SECONDS]
@@ -57,7 +58,8 @@ printf '%-28s %7s %7s %11s %8s %7s %7s %8s\n' harness wall_s cpu_s executions ex
 failed=0
 for name in "${harnesses[@]}"; do
   work="$dir/fuzz-work/$name"
-  mkdir -p "$work/corpus" "$work/findings" fuzz/corpus/"$name"
+  mkdir -p "$work/corpus" "$work/findings/earlier" fuzz/corpus/"$name"
+  find "$work/findings" -maxdepth 1 -type f -exec mv -t "$work/findings/earlier/" {} +
   log="$work/last-run.log"
   args=(-print_final_stats=1 -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$work/findings/")
   [ "$budget" = wall ] && args+=(-max_total_time="$seconds")
