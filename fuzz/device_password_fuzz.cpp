@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +25,9 @@
 #include "security/network_password.h"
 #include "session/main_page_state.h"
 #include "sim/simulated_network.h"
+#include "violated.h"
+
+using zv::fuzz::violated;
 
 namespace {
 
@@ -35,11 +36,6 @@ enum Choice : std::uint8_t {
   kAddDevice = 0x04,       // the add-device dialog, not the device password dialog
   kNetworkName = 0x08,     // the private network page's name for the local adapter
 };
-
-[[noreturn]] void violated(const std::string& what) {
-  std::fprintf(stderr, "keys: %s\n", what.c_str());
-  std::abort();
-}
 
 const std::string kStationPassword = "QWER-TYUI-OPAS-DFGH";
 const zv::MacAddress kPcMac{0x02, 0x5A, 0x56, 0x00, 0x00, 0x01};

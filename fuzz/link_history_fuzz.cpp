@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -15,13 +13,11 @@
 #include "history/link_history.h"
 #include "history/link_series.h"
 #include "memory_file.h"
+#include "violated.h"
+
+using zv::fuzz::violated;
 
 namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "link history: %s\n", what);
-  std::abort();
-}
 
 constexpr std::int64_t kNowMs = 1'700'000'000'000;
 

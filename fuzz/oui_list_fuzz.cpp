@@ -4,22 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "fuzz_input.h"
 #include "memory_file.h"
 #include "state/oui_list.h"
+#include "violated.h"
 
-namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "OUI list: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using zv::fuzz::violated;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zv::fuzz::FuzzInput input({data, size});

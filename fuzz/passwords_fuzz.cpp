@@ -2,8 +2,6 @@
 // received text passes: what they show holds no control character.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -11,13 +9,11 @@
 #include "security/key_derivation.h"
 #include "security/network_password.h"
 #include "state/cp936_text.h"
+#include "violated.h"
+
+using zv::fuzz::violated;
 
 namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "texts: %s\n", what);
-  std::abort();
-}
 
 bool has_control(std::string_view text) {
   for (const char c : text) {

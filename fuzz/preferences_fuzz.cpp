@@ -2,21 +2,13 @@
 // scan cycle move, and what it decodes to must write as a file that decodes the same.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "memory_file.h"
 #include "state/preferences.h"
+#include "violated.h"
 
-namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "preferences: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using zv::fuzz::violated;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const zv::PrefsRecord decoded = zv::decode_preferences({data, size});

@@ -3,8 +3,6 @@
 // that reads as the same state, and its texts must convert for the window.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,13 +11,11 @@
 #include "state/cp936_text.h"
 #include "state/loaded_values.h"
 #include "state/state_file_format.h"
+#include "violated.h"
+
+using zv::fuzz::violated;
 
 namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "state file: %s\n", what);
-  std::abort();
-}
 
 bool same(const zv::StateFile& a, const zv::StateFile& b) {
   return a.currentNic == b.currentNic && a.deviceCount == b.deviceCount &&

@@ -1,16 +1,11 @@
 #include "station_table_checks.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "violated.h"
 
 namespace zv::fuzz {
 namespace {
-
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "station table: %s\n", what);
-  std::abort();
-}
 
 void check_rate(const RateRecord& rate) {
   const double current = rate.current;
