@@ -63,18 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::uint8_t> parameterBlock = block();
   std::vector<std::uint8_t> readInto((mode & kReadIntoBuffer) ? 4096 : 0);
-  switch ((mode >> kTransferShift) & 3) {
+  const int transfer = (mode >> kTransferShift) & 3;
+  switch (transfer) {
     case 1:
-      layer.start_module_write(zv::fuzz::kPcMac.data(), kDevice.data(),
-                               static_cast<std::uint32_t>(image().size()), image().data(),
-                               static_cast<std::uint32_t>(parameterBlock.size()),
-                               parameterBlock.data(), 0x23);
-      break;
     case 2:
       layer.start_module_write(zv::fuzz::kPcMac.data(), kDevice.data(),
                                static_cast<std::uint32_t>(image().size()), image().data(),
                                static_cast<std::uint32_t>(parameterBlock.size()),
-                               parameterBlock.data(), 0);
+                               parameterBlock.data(), transfer == 1 ? 0x23 : 0);
       break;
     case 3:
       layer.start_module_read(zv::fuzz::kPcMac.data(), kDevice.data(), 3, readInto);
