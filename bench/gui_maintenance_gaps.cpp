@@ -11,98 +11,50 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <set>
-#include <string>
 
+#include "gui_support/road_window.h"
 #include "maintenance/pib_test_block.h"
-#include "sim/simulated_environment.h"
 #include "support/firmware_images.h"
-#include "ui/event_loop_gap_meter.h"
-#include "ui/gui_system.h"
-#include "ui/window_driver.h"
 
 namespace {
 
+using zv::bench::in_dialog;
+using zv::bench::press;
+
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMiB = 1u << 20;
-constexpr int kGiveUpMs = 120000;
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-[[noreturn]] void give_up(const char* what) {
-  std::fprintf(stderr, "gui_maintenance_gaps: %s never showed\n", what);
-  std::exit(1);
-}
-
-// Runs `act` in the dialog `name` once it shows.
-void in_dialog(const char* name, std::function<void(QWidget&)> act) {
-  zv::test::when_shown(QString::fromLatin1(name), std::move(act), kGiveUpMs, [name] { give_up(name); });
-}
-
-void press(QWidget& window, const char* button) { window.findChild<QPushButton*>(button)->click(); }
-
-// The window on a scenario's simulated adapters, in real time, its first scan done.
-class Window {
+// The window on a scenario's simulated adapters, its first scan done.
+class Window : public zv::bench::RoadWindow {
  public:
   Window(const char* scenario, const std::filesystem::path& data)
-      : env_(zv::sim::load_scenario_file(std::string(ZV_SOURCE_DIR "/sim/scenarios/") + scenario + ".json")) {
-    std::filesystem::create_directories(data);
-    env_.clock.pace_with_real_time();
-    env_.backend.keep_sent_frames(false);  // as zv350 --simulate runs
-    gui_ = std::make_unique<zv::ui::GuiSystem>(
-        env_.backend, env_.clock, zv::ui::GuiSetup{zv::SessionSetup{ZV_BINARY_DIR "/app/zv350", data}});
-    gui_->qt_notice().beforeShow = [](QMessageBox& box) {
-      QTimer::singleShot(0, &box, [&box] { box.defaultButton()->click(); });
-    };
-    gui_->show();
-    while (!gui_->main_page().started()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
+      : RoadWindow(scenario, data, [](zv::ui::GuiSystem& gui) { return gui.main_page().started(); }) {}
 
-  // Presses the page's `button`, which returns when the road has ended, and prints how
-  // long the event loop stood still meanwhile and whether the road did its work.
+  // Presses the main page's `button` and judges the road by what the local adapter got.
   void measure(const char* road, const char* button, const std::function<bool(zv::sim::WriteRecord&)>& done) {
-    meter_.restart();
-    QElapsedTimer took;
-    took.start();
-    gui_->main_page().findChild<QPushButton*>(button)->click();
-    const double longest = meter_.restart();
-    std::printf("%s-longest-gap-ms %.1f\n%s-seconds %.1f\n%s-done %s\n", road, longest, road,
-                static_cast<double>(took.elapsed()) / 1000.0, road, done(local_writes()) ? "yes" : "NO");
-    std::fflush(stdout);
+    RoadWindow::measure(road, gui().main_page(), button, [this, &done] { return done(local_writes()); });
   }
 
  private:
   zv::sim::WriteRecord& local_writes() {
-    const zv::sim::NicConfig& nic = env_.network->segment(0).config();
-    return env_.network->find(nic.local->mac)->writes();
+    const zv::sim::NicConfig& nic = env().network->segment(0).config();
+    return env().network->find(nic.local->mac)->writes();
   }
-
-  zv::sim::SimulatedEnvironment env_;
-  std::unique_ptr<zv::ui::GuiSystem> gui_;
-  zv::ui::EventLoopGapMeter meter_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  std::set<std::string> roads;
-  for (int i = 1; i < argc; ++i) roads.insert(argv[i]);
-  const auto wanted = [&roads](const char* road) { return roads.empty() || roads.count(road) != 0; };
-
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zv-gaps-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const zv::bench::GapRun run(argc, argv, "gui_maintenance_gaps");
+  const std::filesystem::path& folder = run.folder();
   const std::filesystem::path nvm = folder / "firmware.NVM", pib = folder / "block.PIB";
   const std::filesystem::path image = folder / "firmware.IMG", config = folder / "firmware.CFG";
   // Two images of 1 MiB together with their headers.
@@ -115,13 +67,13 @@ int main(int argc, char** argv) {
   write_file(image, imageBytes);
   write_file(config, configBytes);
 
-  if (wanted("reset") || wanted("av")) {
+  if (run.wanted("reset") || run.wanted("av")) {
     Window av("av-home", folder / "av");
-    if (wanted("reset")) {
+    if (run.wanted("reset")) {
       in_dialog("resetDialog", [](QWidget& dialog) { press(dialog, "resetConfirmButton"); });
       av.measure("reset", "resetButton", [](zv::sim::WriteRecord& w) { return w.restoreDefaults == 1; });
     }
-    if (wanted("av")) {
+    if (run.wanted("av")) {
       in_dialog("avFilesDialog", [&](QWidget& dialog) {
         dialog.findChild<QLineEdit*>("pibPathEdit")->setText(QString::fromStdString(pib.string()));
         dialog.findChild<QLineEdit*>("nvmPathEdit")->setText(QString::fromStdString(nvm.string()));
@@ -132,7 +84,7 @@ int main(int argc, char** argv) {
       });
     }
   }
-  if (wanted("turbo")) {
+  if (run.wanted("turbo")) {
     Window turbo("turbo-network", folder / "turbo");
     in_dialog("turboDialog", [&](QWidget& dialog) {
       dialog.findChild<QLineEdit*>("imagePathEdit")->setText(QString::fromStdString(image.string()));
@@ -142,6 +94,5 @@ int main(int argc, char** argv) {
     turbo.measure("turbo-upgrade", "upgradeButton",
                   [](zv::sim::WriteRecord& w) { return w.loaderModules[0x100].size() == kMiB && w.hardwareResets == 1; });
   }
-  std::filesystem::remove_all(folder);
   return 0;
 }

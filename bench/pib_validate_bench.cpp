@@ -1,8 +1,8 @@
 // pib_validate on a valid 15560-byte version 4.4 block with every guarded check switched on.
 #include <benchmark/benchmark.h>
 
-#include "maintenance/pib/pib_checker.h"
 #include "maintenance/pib_test_block.h"
+#include "pib/pib_checker.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "discovery/fixed_text.h"
+#include "discovery/discovery_state.h"
+#include "records/fixed_text.h"
 #include "state/data_folder.h"
 #include "state/state_file.h"
 #include "support/memory_network.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "discovery/fixed_text.h"
 #include "discovery/scan_cycle.h"
 #include "discovery/scan_timer.h"
 #include "fuzz_discovery.h"
@@ -22,6 +21,7 @@
 #include "keys/join_request.h"
 #include "keys/key_operations.h"
 #include "keys/network_page.h"
+#include "records/fixed_text.h"
 #include "security/network_password.h"
 #include "session/main_page_state.h"
 #include "sim/simulated_network.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "maintenance/pib/pib_checker.h"
+#include "pib/pib_checker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zv::fuzz::FuzzInput input({data, size});

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/printable_text.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 #include "state/loaded_values.h"
 #include "state/state_file_format.h"

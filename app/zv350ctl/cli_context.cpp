@@ -3,9 +3,9 @@
 #include <ctime>
 
 #include "base/printable_text.h"
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "history/time_text.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "state/data_folder.h"

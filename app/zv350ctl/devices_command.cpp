@@ -11,7 +11,7 @@
 #include "cli_context.h"
 
 #include "base/mac.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 #include "state/data_folder.h"
 #include "state/state_file.h"

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "keys/device_dialogs.h"
 #include "keys/network_page.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"

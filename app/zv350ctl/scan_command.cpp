@@ -10,8 +10,8 @@
 #include "cli_context.h"
 #include "discovery/chip_table.h"
 #include "discovery/discovery.h"
-#include "discovery/fixed_text.h"
 #include "discovery/scan_cycle.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv {

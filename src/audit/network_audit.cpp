@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/local_adapter_identity.h"
 #include "discovery/turbo_answers.h"
 #include "keys/join_request.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "state/cp936_text.h"
 

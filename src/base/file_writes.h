@@ -9,8 +9,10 @@
 
 namespace zv {
 
-// Writes every byte, resuming interrupted and short writes. false on an error.
+// Writes every byte, resuming interrupted and short writes. false on an error, with
+// errno telling which (EIO for a write that took nothing).
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
+bool write_all(int fd, std::string_view text);
 
 // Makes a finished rename in `folder` survive a crash as well.
 void sync_folder(const std::filesystem::path& folder);

@@ -6,10 +6,10 @@
 
 #include "base/bytes.h"
 #include "discovery/chip_table.h"
-#include "discovery/fixed_text.h"
 #include "discovery/rate_update.h"
 #include "discovery/station_table.h"
 #include "discovery/vendor_request.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "discovery/station_records.h"
+#include "records/record_tables.h"
+#include "records/station_records.h"
 #include "transport/nic_record.h"
 
 namespace zv {
@@ -33,15 +34,10 @@ struct TurboAdapterTexts {
   std::array<char, 256> firmwareText{};  // a length byte's worth of text
 };
 
-struct DiscoveryState {
-  // --- station table and device records (saved in the state file) ---
-  StationTable stationBlocks{};
-  DeviceRecordTable deviceRecords{};
-  std::int32_t deviceCount = 0;  // records in use: always the first deviceCount
+// The station table and device records (saved in the state file) come from RecordTables.
+struct DiscoveryState : RecordTables {
   // Scans a silent station survives; every registration sets its countdown to it.
   std::int8_t missesTillDrop = 3;
-  // The network name find_network_by_key found last.
-  std::array<char, 52> networkNameBuffer{};
 
   // --- the local adapter of the current NIC, as the last scan found it ---
   std::int32_t local_adapter_is_av = 0;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "discovery/local_adapter_nmk.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
-#include "state/known_devices.h"
 
 namespace zv {
 

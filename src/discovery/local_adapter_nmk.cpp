@@ -5,7 +5,7 @@
 
 #include "discovery/av_discovery.h"
 #include "hpav/vendor_requests.h"
-#include "maintenance/pib/pib_checker.h"
+#include "pib/pib_checker.h"
 
 namespace zv {
 

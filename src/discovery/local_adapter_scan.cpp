@@ -5,13 +5,13 @@
 
 #include "discovery/av_discovery.h"
 #include "discovery/chip_table.h"
-#include "discovery/fixed_text.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "discovery/local_adapter_identity.h"
 #include "discovery/scan_stations.h"
 #include "discovery/station_table.h"
 #include "discovery/vendor_request.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 

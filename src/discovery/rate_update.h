@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "discovery/station_records.h"
+#include "records/station_records.h"
 
 namespace zv {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "discovery/scan_log_view.h"
-#include "state/known_devices.h"
+#include "records/device_records.h"
 
 namespace zv {
 

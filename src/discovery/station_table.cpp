@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "transport/frame_helpers.h"
 
 namespace zv {

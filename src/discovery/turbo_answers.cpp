@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "discovery/fixed_text.h"
 #include "discovery/station_table.h"
+#include "records/fixed_text.h"
 #include "transport/frame_helpers.h"
 
 namespace zv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv {

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "discovery/discovery_state.h"
-#include "discovery/station_records.h"
 #include "history/history_csv.h"
+#include "records/station_records.h"
 
 namespace zv {
 

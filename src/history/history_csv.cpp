@@ -1,7 +1,7 @@
 #include "history/history_csv.h"
 
-#include "discovery/station_records.h"
 #include "history/time_text.h"
+#include "records/station_records.h"
 
 namespace zv {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/wall_clock.h"
-#include "discovery/station_records.h"
 #include "history/link_sample.h"
+#include "records/station_records.h"
 
 namespace zv {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/local_adapter_nmk.h"
 #include "keys/add_station.h"
 #include "keys/station_keys.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 

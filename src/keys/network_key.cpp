@@ -4,10 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "discovery/fixed_text.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "keys/station_keys.h"
+#include "records/fixed_text.h"
 #include "security/network_password.h"
 #include "state/cp936_text.h"
 #include "transport/frame_helpers.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "discovery/fixed_text.h"
 #include "discovery/scan_stations.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "security/network_password.h"
 

@@ -8,8 +8,8 @@
 #include "hpav/vendor_checksum.h"
 #include "maintenance/firmware_file.h"
 #include "maintenance/maintenance_texts.h"
-#include "maintenance/pib/pib_checker.h"
-#include "maintenance/pib/pib_layout.h"
+#include "pib/pib_checker.h"
+#include "pib/pib_layout.h"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
 #include "report/about_page.h"
 
-#include "discovery/fixed_text.h"
 #include "discovery/scan_cycle.h"
+#include "records/fixed_text.h"
 #include "report/release_texts.h"
 #include "session/main_page_core.h"
 

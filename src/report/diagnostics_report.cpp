@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "base/printable_text.h"
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "report/release_texts.h"
 #include "report/report_redaction.h"
 #include "session/session.h"

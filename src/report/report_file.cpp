@@ -10,21 +10,10 @@
 #include <cstring>
 
 #include "base/file_descriptor.h"
+#include "base/file_writes.h"
 
 namespace zv {
 namespace {
-
-int write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 // Removes the file at `path` only while it is still the one `fd` made.
 void remove_own_file(const std::filesystem::path& path, int fd) {
@@ -38,7 +27,7 @@ void remove_own_file(const std::filesystem::path& path, int fd) {
 // whole and on disk. 0 or the errno of the step that failed.
 int fill_private_file(int fd, std::string_view content) {
   int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  if (error == 0) error = write_all(fd, content);
+  if (error == 0 && !write_all(fd, content)) error = errno;
   if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
   return error;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/scan_cycle.h"
 #include "discovery/scan_stations.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "session/session.h"
 #include "state/cp936_text.h"

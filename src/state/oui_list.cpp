@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 namespace {

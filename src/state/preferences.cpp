@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "base/bytes.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 namespace {

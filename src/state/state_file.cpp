@@ -10,7 +10,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/file_writes.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 
 namespace zv {
@@ -24,7 +24,7 @@ void show_unexpected_error(StateContext& context, const char* caption, NoticeIco
 }  // namespace
 
 SaveResult save_state(StateContext& context) {
-  DiscoveryState& d = context.discovery;
+  RecordTables& d = context.records;
   if (d.deviceCount == 0) return SaveResult::NothingToSave;
   const auto bytes = encode_state_file(context.transport.currentNic, d.stationBlocks, d.deviceCount,
                                        d.deviceRecords, context.deviceList.list_layout());
@@ -79,7 +79,7 @@ LoadOutcome load_state(StateContext& context) {
   }
   outcome.fault = *fault;
   if (outcome.fault == StateFileFault::None) {
-    DiscoveryState& d = context.discovery;
+    RecordTables& d = context.records;
     context.transport.currentNic = file->currentNic;
     d.stationBlocks = file->stationBlocks;
     d.deviceCount = file->deviceCount;
@@ -101,7 +101,7 @@ LoadOutcome load_state(StateContext& context) {
 
 void reset_state(StateContext& context) {
   context.transport.open_all_nics();
-  DiscoveryState& d = context.discovery;
+  RecordTables& d = context.records;
   for (StationBlock& block : d.stationBlocks) {
     block = StationBlock{};
     set_fixed_text(block.networkName, kAvDefaultNetworkPassword);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "discovery/discovery_state.h"
+#include "records/record_tables.h"
 #include "state/device_list_seam.h"
 #include "state/state_file_format.h"
 #include "transport/transport.h"
@@ -28,7 +28,7 @@ inline constexpr const char* kKeptAsideInfix = ".unreadable-";
 // What the state operations act on; everything is owned by the running system.
 struct StateContext {
   Transport& transport;  // currentNic; reset_state opens the NICs; notices
-  DiscoveryState& discovery;  // station table and device records
+  RecordTables& records;  // station table and device records
   DeviceListSeam& deviceList;
   std::filesystem::path stateFile;
   // Runs once the new content is on disk in the temporary file, just before it replaces

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "discovery/station_records.h"
+#include "records/station_records.h"
 #include "state/device_list_seam.h"
 
 namespace zv {

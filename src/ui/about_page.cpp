@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "report/about_page.h"
 #include "report/build_date.h"
 #include "session/program_files.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/station_liveness.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "session/device_rename.h"
 #include "session/main_page_core.h"
 #include "state/cp936_text.h"

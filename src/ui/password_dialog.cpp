@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "keys/device_dialogs.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "session/session.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "session/session.h"
 #include "state/cp936_text.h"

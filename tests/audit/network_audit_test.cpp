@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "audit/network_audit.h"
-#include "discovery/fixed_text.h"
 #include "keys/join_request.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 
 namespace zv {

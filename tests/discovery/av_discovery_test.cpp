@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
-#include "discovery/fixed_text.h"
 #include "discovery/station_table.h"
 #include "discovery/vendor_request.h"
 #include "hpav/vendor_frame.h"
-#include "sim_fixture.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
+#include "sim_fixture.h"
 
 namespace zv {
 namespace {

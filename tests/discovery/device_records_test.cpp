@@ -1,8 +1,9 @@
-#include "discovery/device_records.h"
+#include "records/device_records.h"
 
 #include <gtest/gtest.h>
 
-#include "discovery/fixed_text.h"
+#include "discovery/discovery_state.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 namespace {

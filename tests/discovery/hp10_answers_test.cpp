@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "base/bytes.h"
-#include "discovery/fixed_text.h"
 #include "discovery/hp10_frames.h"
 #include "discovery/rate_update.h"
 #include "discovery/station_table.h"
 #include "discovery/turbo_answers.h"
 #include "discovery_fixture.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 namespace {

@@ -2,13 +2,13 @@
 // answers drained as the scan cycle does.
 #include <gtest/gtest.h>
 
-#include "discovery/fixed_text.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "discovery/rate_update.h"
 #include "discovery/station_table.h"
-#include "sim_fixture.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
+#include "sim_fixture.h"
 
 namespace zv {
 namespace {

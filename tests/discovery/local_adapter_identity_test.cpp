@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/device_records.h"
 #include "discovery/local_adapter_scan.h"
 #include "packed_field.h"
+#include "records/device_records.h"
 #include "scan_fixture.h"
 #include "security/key_derivation.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/device_records.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "hpav/vendor_frame.h"
 #include "packed_field.h"
+#include "records/device_records.h"
 #include "scan_fixture.h"
 
 namespace zv {

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <set>
 
-#include "discovery/fixed_text.h"
 #include "discovery/scan_cycle.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
 #include "scan_fixture.h"
 
 namespace zv {

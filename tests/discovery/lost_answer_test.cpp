@@ -4,11 +4,11 @@
 
 #include "base/bytes.h"
 #include "discovery/av_discovery.h"
-#include "discovery/fixed_text.h"
 #include "discovery/local_adapter_scan.h"
 #include "discovery/station_table.h"
 #include "hpav/vendor_frame.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
 #include "scan_fixture.h"
 
 namespace zv {

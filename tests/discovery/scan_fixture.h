@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "discovery/fixed_text.h"
 #include "discovery_fixture.h"
+#include "records/fixed_text.h"
 #include "sim/simulated_network.h"
 
 namespace zv::test {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "discovery/fixed_text.h"
 #include "discovery_fixture.h"
 #include "packed_field.h"
+#include "records/fixed_text.h"
 
 namespace zv {
 namespace {

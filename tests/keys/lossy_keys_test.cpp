@@ -9,10 +9,10 @@
 #include <string>
 #include <tuple>
 
-#include "discovery/device_records.h"
 #include "keys/device_dialogs.h"
 #include "keys/network_page.h"
 #include "keys_fixture.h"
+#include "records/device_records.h"
 #include "sim/sim_keys.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "maintenance/pib/pib_checker.h"
+#include "pib/pib_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/bytes.h"
 #include "maintenance/pib_test_block.h"
-#include "maintenance/pib/pib_value_checks.h"
+#include "pib/pib_value_checks.h"
 
 namespace zv {
 namespace {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <sstream>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "report/report_states.h"
 #include "support/text_file.h"
 

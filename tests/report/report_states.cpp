@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/mac.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "session/device_rename.h"
 #include "state/cp936_text.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "session_fixture.h"
 #include "state/cp936_text.h"
 

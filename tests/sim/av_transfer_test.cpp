@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenance/pib/pib_checker.h"
+#include "pib/pib_checker.h"
 #include "sim/sim_keys.h"
 #include "sim_test_support.h"
 

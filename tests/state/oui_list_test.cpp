@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state_test_support.h"
 
 namespace zv {

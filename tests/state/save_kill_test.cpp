@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state/state_file.h"
 #include "state_test_support.h"
 #include "support/kill_loop.h"

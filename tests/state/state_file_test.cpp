@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
-#include "discovery/fixed_text.h"
+#include "records/fixed_text.h"
 #include "state_test_support.h"
 
 namespace zv {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/fixed_text.h"
+#include "gui_fixture.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
-#include "gui_fixture.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "discovery/local_adapter_identity.h"
 #include "gui_fixture.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "state/cp936_text.h"
 #include "ui/add_device_dialog.h"

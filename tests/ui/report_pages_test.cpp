@@ -16,8 +16,8 @@
 
 #include <sys/stat.h>
 
-#include "discovery/fixed_text.h"
 #include "gui_fixture.h"
+#include "records/fixed_text.h"
 #include "report/build_date.h"
 #include "report/release_texts.h"
 #include "state/known_devices.h"

@@ -1,11 +1,11 @@
-#include "maintenance/pib/pib_checker.h"
+#include "pib/pib_checker.h"
 
 #include <algorithm>
 
 #include "base/bytes.h"
 #include "hpav/vendor_checksum.h"
-#include "maintenance/pib/pib_layout.h"
-#include "maintenance/pib/pib_value_checks.h"
+#include "pib/pib_layout.h"
+#include "pib/pib_value_checks.h"
 
 namespace zv {
 namespace {

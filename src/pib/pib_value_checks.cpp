@@ -1,4 +1,4 @@
-#include "maintenance/pib/pib_value_checks.h"
+#include "pib/pib_value_checks.h"
 
 #include <array>
 

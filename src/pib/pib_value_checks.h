@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "maintenance/pib/pib_layout.h"
-#include "maintenance/pib/pib_record.h"
+#include "pib/pib_layout.h"
+#include "pib/pib_record.h"
 
 namespace zv {
 
