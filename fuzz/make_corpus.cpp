@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -410,6 +412,19 @@ void oui_seeds(CorpusWriter& out) {
             FuzzInputWriter().rest(Bytes{0x00, 0xB0, 0x53, 0, 0, 0}).rest(Bytes(crlf.begin(), crlf.end())).bytes());
 }
 
+// The catalogues msgfmt makes of the project's own translations.
+void catalogue_seeds(CorpusWriter& out, const fs::path& source, const fs::path& scratch) {
+  const std::string harness = "message_catalogue_fuzz";
+  out.begin(harness);
+  for (const char* language : {"en", "zh_CN"}) {
+    const fs::path mo = scratch / (std::string(language) + ".mo");
+    const std::string command = "msgfmt -o '" + mo.string() + "' '" + (source / "po" / (std::string(language) + ".po")).string() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("msgfmt failed on the " + std::string(language) + " catalogue");
+    std::ifstream in(mo, std::ios::binary);
+    out.write(harness, language, Bytes(std::istreambuf_iterator<char>(in), {}));
+  }
+}
+
 void bitmap_seeds(CorpusWriter& out) {
   const std::string harness = "bitmap_fuzz";
   out.begin(harness);
@@ -508,6 +523,7 @@ int main(int argc, char** argv) {
     link_history_seeds(out, home);
     preferences_seeds(out);
     oui_seeds(out);
+    catalogue_seeds(out, source, scratch);
     bitmap_seeds(out);
     scenario_seeds(out, source);
     password_seeds(out);
