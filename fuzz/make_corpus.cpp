@@ -516,7 +516,7 @@ void wire_request_seeds(CorpusWriter& out, const Traffic& scan) {
   out.write(harness, "interfaces", message(wire::Reply(listing)));
   out.write(harness, "opened", message(wire::Reply(wire::OpenedReply{4, wire::OpenStatus::Opened, ""})));
   out.write(harness, "open-failed", message(wire::Reply(wire::OpenedReply{wire::kNoHandle, wire::OpenStatus::NoSuchDevice, "No such device"})));
-  out.write(harness, "sent", message(wire::Reply(wire::SentReply{4, wire::SendResult::NotManagement})));
+  out.write(harness, "not-sent", message(wire::Reply(wire::NotSentReply{4, wire::SendResult::NotManagement})));
 }
 
 }  // namespace

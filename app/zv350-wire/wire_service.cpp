@@ -111,13 +111,14 @@ WireService::Step WireService::handle(const wire::Request& request) {
     return reply(answer) ? Step::Continue : Step::Lost;
   }
   if (const auto* send = std::get_if<wire::SendRequest>(&request)) {
-    wire::SentReply answer{send->handle, result_of(send_verdict(send->frame))};
+    wire::NotSentReply answer{send->handle, result_of(send_verdict(send->frame))};
     if (answer.result == wire::SendResult::Sent) {
       if (!sockets_[send->handle].open())
         answer.result = wire::SendResult::NotOpen;
       else if (!sockets_[send->handle].send(send->frame))
         answer.result = wire::SendResult::Failed;
     }
+    if (answer.result == wire::SendResult::Sent) return Step::Continue;
     return reply(answer) ? Step::Continue : Step::Lost;
   }
   const auto& close = std::get<wire::CloseRequest>(request);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "wire/frame_rules.h"
 #include "wire/interface_list.h"
 
 namespace zv {
@@ -191,6 +192,10 @@ std::optional<wire::Reply> HelperBackend::read_one(int timeoutMs, bool& gotMessa
     take_frame(*frame);
     return std::nullopt;
   }
+  if (const auto* notSent = std::get_if<wire::NotSentReply>(&*reply)) {
+    slots_[notSent->handle].sendFailed = true;
+    return std::nullopt;
+  }
   return reply;
 }
 
@@ -342,6 +347,7 @@ std::unique_ptr<CaptureHandle> HelperBackend::open(const std::string& name, Open
   }
   Slot& slot = slots_[opened->handle];
   slot.open = true;
+  slot.sendFailed = false;
   why = OpenFailure::None;
   detail.clear();
   return std::make_unique<Handle>(*this, opened->handle, generation_);
@@ -374,10 +380,15 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
 // --- what the handles do ---
 
 bool HelperBackend::send_frame(std::uint8_t id, std::uint64_t generation, std::span<const std::uint8_t> frame) {
+  if (send_verdict(frame) != SendVerdict::Allowed) return false;
   std::lock_guard lock(mutex_);
   if (generation != generation_ || !running() || !slots_[id].open) return false;
-  const auto sent = ask<wire::SentReply>(wire::SendRequest{id, frame});
-  return sent && sent->handle == id && sent->result == wire::SendResult::Sent;
+  Slot& slot = slots_[id];
+  if (slot.sendFailed) {
+    slot.sendFailed = false;
+    return false;
+  }
+  return send_request(wire::SendRequest{id, frame});
 }
 
 int HelperBackend::receive_frame(std::uint8_t id, std::uint64_t generation, std::vector<std::uint8_t>& frame,

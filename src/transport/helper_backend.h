@@ -4,6 +4,9 @@
 // has one), and ends when the backend does. All handles share its socket: frames it
 // hands over are kept per handle until taken, and wait_readable waits on that socket.
 // Safe to use from more than one thread (the firmware upgrade sends from a worker).
+// A frame the helper's rules refuse is refused here already; a send the helper could not
+// carry out is reported by the next send on that handle (the helper answers a Send only
+// when its frame did not go out, so that an exchange waits for the helper once).
 //
 // When the helper cannot be started, listing still works (the kernel lists interfaces to
 // anyone) and every open fails with the reason: HelperMissing, HelperNotInGroup,
@@ -53,6 +56,7 @@ class HelperBackend final : public CaptureBackend {
   };
   struct Slot {
     bool open = false;
+    bool sendFailed = false;  // the helper said an earlier frame did not go out
     std::deque<QueuedFrame> frames;
   };
 

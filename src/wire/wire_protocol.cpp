@@ -99,9 +99,10 @@ struct ReplyEncoder {
         .text(r.detail, kMaxDetailLength)
         .finish();
   }
-  std::size_t operator()(const SentReply& r) const {
-    return MessageWriter(out, MessageType::Sent)
-        .require(r.handle < kMaxHandles && static_cast<std::uint8_t>(r.result) <= kLastSendResult)
+  std::size_t operator()(const NotSentReply& r) const {
+    return MessageWriter(out, MessageType::NotSent)
+        .require(r.handle < kMaxHandles && r.result != SendResult::Sent &&
+                 static_cast<std::uint8_t>(r.result) <= kLastSendResult)
         .u8(r.handle)
         .u8(static_cast<std::uint8_t>(r.result))
         .finish();
@@ -221,10 +222,10 @@ std::optional<Reply> read_reply(MessageType type, MessageReader& m) {
       if (opened ? r.handle >= kMaxHandles : r.handle != kNoHandle) return std::nullopt;
       return r;
     }
-    case MessageType::Sent: {
-      SentReply r;
+    case MessageType::NotSent: {
+      NotSentReply r;
       std::uint8_t result = 0;
-      if (!m.u8(r.handle) || r.handle >= kMaxHandles || !m.u8(result) || result > kLastSendResult)
+      if (!m.u8(r.handle) || r.handle >= kMaxHandles || !m.u8(result) || result == 0 || result > kLastSendResult)
         return std::nullopt;
       r.result = static_cast<SendResult>(result);
       return r;

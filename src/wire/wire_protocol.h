@@ -9,11 +9,13 @@
 //   List                                 Hello      version, holds CAP_NET_RAW
 //   Open   name                          Interfaces count, {name, description, MAC, status}
 //   Send   handle, frame                 Opened     handle, status, detail
-//   Close  handle                        Sent       handle, result
+//   Close  handle                        NotSent    handle, result
 //                                        Frame      handle, arrival (ns since the epoch), frame
 //
-// The helper greets with Hello, answers List, Open and Send in order, and sends Frame
-// whenever a management frame arrives on an open handle; Close has no answer.
+// The helper greets with Hello, answers List and Open in order, and sends Frame whenever
+// a management frame arrives on an open handle. A Send has no answer when its frame went
+// out (a stop-and-wait exchange would otherwise wait for the helper twice), and NotSent
+// when it did not: refused by the frame rules or failed. Close has no answer.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +53,7 @@ enum class MessageType : std::uint8_t {
   Hello = 0x81,
   Interfaces = 0x82,
   Opened = 0x83,
-  Sent = 0x84,
+  NotSent = 0x84,
   Frame = 0x85,
 };
 
@@ -68,7 +70,8 @@ enum class OpenStatus : std::uint8_t {
 };
 inline constexpr std::uint8_t kLastOpenStatus = 7;
 
-// What became of a Send: 1..3 are the frame rules' refusals (SendVerdict).
+// Why a Send's frame did not go out: 1..3 are the frame rules' refusals (SendVerdict).
+// Sent (0) is never sent: a frame that went out has no answer.
 enum class SendResult : std::uint8_t {
   Sent = 0,
   BadLength = 1,
@@ -115,16 +118,16 @@ struct OpenedReply {
   OpenStatus status = OpenStatus::Opened;
   std::string_view detail;          // the system's words for a failure; at most 200 bytes
 };
-struct SentReply {
+struct NotSentReply {
   std::uint8_t handle = 0;
-  SendResult result = SendResult::Sent;
+  SendResult result = SendResult::Failed;  // never Sent
 };
 struct FrameEvent {
   std::uint8_t handle = 0;
   std::uint64_t arrivalNs = 0;
   std::span<const std::uint8_t> frame;  // 14..2048 bytes
 };
-using Reply = std::variant<HelloReply, InterfacesReply, OpenedReply, SentReply, FrameEvent>;
+using Reply = std::variant<HelloReply, InterfacesReply, OpenedReply, NotSentReply, FrameEvent>;
 
 // Writes the message into `out`; its length, or 0 when a value breaks a bound or `out` is
 // too small (nothing meaningful is left in `out` then).

@@ -47,7 +47,7 @@ TEST(WireProtocol, RepliesHaveTheirBytes) {
   EXPECT_EQ(encoded(OpenedReply{3, OpenStatus::Opened, ""}), (Bytes{0x06, 0x00, 0x83, 0x03, 0x00, 0x00}));
   EXPECT_EQ(encoded(OpenedReply{kNoHandle, OpenStatus::NoSuchDevice, "gone"}),
             (Bytes{0x0A, 0x00, 0x83, 0xFF, 0x02, 0x04, 'g', 'o', 'n', 'e'}));
-  EXPECT_EQ(encoded(SentReply{1, SendResult::NotManagement}), (Bytes{0x05, 0x00, 0x84, 0x01, 0x02}));
+  EXPECT_EQ(encoded(NotSentReply{1, SendResult::NotManagement}), (Bytes{0x05, 0x00, 0x84, 0x01, 0x02}));
   InterfacesReply listing;
   listing.interfaces.push_back({"veth0", "uplink", {0x02, 0x5A, 0x56, 0x00, 0x00, 0x01}, OpenStatus::WithoutCapability});
   EXPECT_EQ(encoded(listing), (Bytes{0x18, 0x00, 0x82, 0x01, 0x05, 'v', 'e', 't', 'h', '0', 0x06, 'u', 'p', 'l', 'i',
@@ -156,6 +156,7 @@ TEST(WireProtocol, MalformedRepliesAreRefused) {
       {0x06, 0x00, 0x83, 0x01, 0x02, 0x00},              // failed open naming a handle
       {0x06, 0x00, 0x83, 0xFF, 0x08, 0x00},              // unknown open status
       {0x05, 0x00, 0x84, 0x00, 0x06},                    // unknown send result
+      {0x05, 0x00, 0x84, 0x00, 0x00},                    // "not sent" saying it was sent
       {0x04, 0x00, 0x82, 0x11},                          // 17 interfaces
       {0x04, 0x00, 0x82, 0x01},                          // one interface, no bytes of it
       with_frame({0x19, 0x00, 0x85, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, 13),  // frame under 14 bytes
