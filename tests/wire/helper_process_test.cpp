@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -174,46 +175,108 @@ TEST_F(WireHelperOnVeth, RefusesToSendWhatTheRulesForbid) {
   EXPECT_EQ(arrived[0], allowed);
 }
 
-// A request that breaks the protocol ends the helper at once, without the frame it carries.
+// The helper spoken to directly, as a client that does not check anything would: started
+// on the program side of a veth pair, greeted, its interface open as handle 0.
+struct RawHelper {
+  explicit RawHelper(test::VethNetwork& veth) {
+    const fs::path helper = test::built_wire_helper();
+    EXPECT_EQ(launch_helper(std::span(&helper, 1), child).failure, OpenFailure::None);
+    const auto hello = receive();
+    EXPECT_TRUE(hello && std::holds_alternative<wire::HelloReply>(*hello));
+    const std::size_t size = wire::encode(wire::Request(wire::OpenRequest{veth.programInterface}), out);
+    send(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size)));
+    const auto opened = receive();
+    EXPECT_TRUE(opened && std::get<wire::OpenedReply>(*opened).handle == 0);
+  }
+  ~RawHelper() {
+    child.socket = FileDescriptor();
+    if (child.pid > 0) waitpid(child.pid, nullptr, 0);
+  }
+  void send(const Bytes& message) {
+    EXPECT_EQ(::send(child.socket.get(), message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+  }
+  std::optional<wire::Reply> receive(int flags = 0) {
+    const ssize_t n = recv(child.socket.get(), in.data(), in.size(), flags);
+    if (n <= 0) return std::nullopt;
+    return wire::decode_reply(std::span<const std::uint8_t>(in.data(), static_cast<std::size_t>(n)));
+  }
+  // Its exit status once it ended by itself, -1 while it runs after `ms`.
+  int exit_status_within(int ms) {
+    for (int i = 0; i < ms; ++i) {
+      int status = 0;
+      if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+        child.pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+
+  HelperChild child;
+  std::array<std::uint8_t, wire::kMaxMessage> in{}, out{};
+};
+
+Bytes send_message(std::uint8_t type, std::uint8_t handle, const Bytes& frame, std::size_t lengthField) {
+  Bytes m{static_cast<std::uint8_t>(lengthField), static_cast<std::uint8_t>(lengthField >> 8), type, handle};
+  m.insert(m.end(), frame.begin(), frame.end());
+  return m;
+}
+
+// Well-formed requests for frames the rules forbid are refused one by one, nothing leaves,
+// and the helper goes on.
+TEST_F(WireHelperOnVeth, RefusesForbiddenFramesItIsAskedToSend) {
+  test::VethNetwork veth;
+  veth.enter_program_side();
+  const int peer = veth.open_peer_socket();
+  {
+    RawHelper raw(veth);
+    Bytes shortFrame = frame_from(veth.programMac, veth.peerMac, 0x88E1, 1);
+    shortFrame.resize(30);
+    const std::vector<std::pair<Bytes, wire::SendResult>> forbidden = {
+        {frame_from(veth.programMac, veth.peerMac, 0x0800, 1), wire::SendResult::NotManagement},
+        {frame_from(veth.programMac, kBroadcastMac, 0x0806, 2), wire::SendResult::NotManagement},
+        {frame_from(kBroadcastMac, veth.peerMac, 0x88E1, 3), wire::SendResult::GroupSource},
+        {shortFrame, wire::SendResult::BadLength},
+    };
+    for (const auto& [frame, result] : forbidden) {
+      raw.send(send_message(0x03, 0, frame, 4 + frame.size()));
+      const auto answer = raw.receive();
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(std::get<wire::NotSentReply>(*answer).result, result);
+    }
+    Bytes buffer(2048);
+    EXPECT_LT(test::raw_receive(peer, buffer.data(), buffer.size(), 100), 0) << "a forbidden frame went out";
+    const Bytes allowed = frame_from(veth.programMac, veth.peerMac, 0x887B, 4);
+    raw.send(send_message(0x03, 0, allowed, 4 + allowed.size()));
+    ASSERT_EQ(test::raw_receive(peer, buffer.data(), buffer.size(), 1000), static_cast<long>(allowed.size()));
+    EXPECT_FALSE(raw.receive(MSG_DONTWAIT).has_value()) << "a frame that went out has no answer";
+  }
+  close(peer);
+  veth.leave();
+}
+
+// A request that breaks the protocol ends the helper at once, without the frame it carries
+// and without an answer.
 TEST_F(WireHelperOnVeth, MalformedRequestEndsItWithoutAFrameSent) {
   test::VethNetwork veth;
   veth.enter_program_side();
   const int peer = veth.open_peer_socket();
   const Bytes frame = frame_from(veth.programMac, veth.peerMac, 0x88E1, 1);
-  auto send_request = [&](const Bytes& head, const Bytes& frameBytes, std::size_t lengthField) {
-    Bytes m = head;
-    m.insert(m.end(), frameBytes.begin(), frameBytes.end());
-    m[0] = static_cast<std::uint8_t>(lengthField);
-    m[1] = static_cast<std::uint8_t>(lengthField >> 8);
-    return m;
-  };
   const std::size_t length = 4 + frame.size();
-  Bytes withDescriptor = send_request({0, 0, 0x03, 0x00}, frame, length);
   const std::vector<std::pair<const char*, Bytes>> cases = {
-      {"length field one short", send_request({0, 0, 0x03, 0x00}, frame, length - 1)},
-      {"length field one long", send_request({0, 0, 0x03, 0x00}, frame, length + 1)},
-      {"handle out of range", send_request({0, 0, 0x03, 0x09}, frame, length)},
-      {"unknown type", send_request({0, 0, 0x13, 0x00}, frame, length)},
-      {"a reply's type", send_request({0, 0, 0x85, 0x00}, frame, length)},
+      {"length field one short", send_message(0x03, 0, frame, length - 1)},
+      {"length field one long", send_message(0x03, 0, frame, length + 1)},
+      {"handle out of range", send_message(0x03, 9, frame, length)},
+      {"unknown type", send_message(0x13, 0, frame, length)},
+      {"a reply's type", send_message(0x85, 0, frame, length)},
   };
   for (const auto& [what, message] : cases) {
-    HelperChild child;
-    const fs::path helper = test::built_wire_helper();
-    ASSERT_EQ(launch_helper(std::span(&helper, 1), child).failure, OpenFailure::None);
-    std::array<std::uint8_t, wire::kMaxMessage> in{};
-    ASSERT_GT(recv(child.socket.get(), in.data(), in.size(), 0), 0) << what;  // hello
-    std::array<std::uint8_t, wire::kMaxMessage> out{};
-    const std::size_t openSize = wire::encode(wire::Request(wire::OpenRequest{veth.programInterface}), out);
-    ASSERT_EQ(send(child.socket.get(), out.data(), openSize, 0), static_cast<ssize_t>(openSize));
-    const ssize_t n = recv(child.socket.get(), in.data(), in.size(), 0);
-    const auto opened = wire::decode_reply(std::span<const std::uint8_t>(in.data(), static_cast<std::size_t>(n)));
-    ASSERT_TRUE(opened && std::get<wire::OpenedReply>(*opened).handle == 0) << what;
-
-    ASSERT_EQ(send(child.socket.get(), message.data(), message.size(), 0), static_cast<ssize_t>(message.size()));
-    int status = 0;
-    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << what << ": status " << status;
-    EXPECT_EQ(recv(child.socket.get(), in.data(), in.size(), MSG_DONTWAIT), 0) << what << ": it answered";
+    RawHelper raw(veth);
+    raw.send(message);
+    EXPECT_EQ(raw.exit_status_within(5000), 3) << what;
+    EXPECT_FALSE(raw.receive(MSG_DONTWAIT).has_value()) << what << ": it answered";
     Bytes buffer(2048);
     EXPECT_LT(test::raw_receive(peer, buffer.data(), buffer.size(), 100), 0) << what << ": a frame went out";
   }
@@ -255,7 +318,7 @@ TEST(WireHelper, EndsWhenItsClientIsKilled) {
 }
 
 // Not there, or not ours to run: the backend says which, and still lists the interfaces.
-TEST(WireHelper, MissingOrRefusedHelperIsToldPerInterface) {
+TEST(WireHelper, MissingHelperIsToldAndTheInterfacesStillListed) {
   HelperBackend missing({"/nonexistent/zv350-wire"});
   std::vector<InterfaceInfo> listed;
   EXPECT_TRUE(missing.list_interfaces(listed));
@@ -265,8 +328,13 @@ TEST(WireHelper, MissingOrRefusedHelperIsToldPerInterface) {
   EXPECT_EQ(why, OpenFailure::HelperMissing);
   EXPECT_EQ(detail, "/nonexistent/zv350-wire");
   EXPECT_EQ(missing.helper_pid(), -1);
+}
 
+TEST(WireHelper, HelperTheUserMayNotRunIsToldAsSuch) {
   if (geteuid() == 0) GTEST_SKIP() << "root may run any program: the refusal needs another user";
+  std::vector<InterfaceInfo> listed;
+  OpenFailure why = OpenFailure::None;
+  std::string detail;
   const fs::path folder = fs::path(testing::TempDir()) / ("zv-refused-" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::copy_file(test::built_wire_helper(), folder / "zv350-wire", fs::copy_options::overwrite_existing);
