@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <ctime>
 
 #include "session/capture_permission.h"
@@ -215,6 +216,9 @@ void MainPage::show_texts(const MainPageTexts& texts) {
   if (connection == kNoAdapterText) {
     const std::string denied = no_permission_text(s_.transport);
     if (!denied.empty()) connection = denied;
+    // Also for the terminal the window was started from, once per change.
+    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", denied.c_str());
+    toldDenied_ = denied;
   }
   connectionText_->setText(QString::fromStdString(connection));
   statusText_->setText(QString::fromStdString(texts.status));

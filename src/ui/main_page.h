@@ -92,6 +92,7 @@ class MainPage final : public QWidget, public MainPageView {
   std::unique_ptr<MainPageCore> core_;
   QPointer<QDialog> addDialog_;
   bool started_ = false;
+  std::string toldDenied_;  // the access text last written to standard error
 };
 
 }  // namespace zv::ui
