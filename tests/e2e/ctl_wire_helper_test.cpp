@@ -48,7 +48,7 @@ TEST_P(CtlThroughHelper, ScanFindsTheAdaptersAsAMemberOfTheGroup) {
   EXPECT_FALSE(doc["stations"].empty()) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, CtlThroughHelper, ::testing::Values("av-home", "hp10-network"),
+INSTANTIATE_TEST_SUITE_P(Scenarios, CtlThroughHelper, ::testing::Values("av-home", "hp10-network", "turbo-network"),
                          [](const auto& row) {
                            std::string name = row.param;
                            std::erase(name, '-');
