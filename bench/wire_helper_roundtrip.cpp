@@ -5,14 +5,14 @@
 // plcsim) run by root (libpcap) and by an unprivileged member of the helper's group
 // (through the helper). Needs root. Usage: wire_helper_roundtrip [exchanges] [scans]
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "base/bytes.h"
@@ -43,10 +43,10 @@ Stats stats_of(std::vector<double> samples) {
   return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
 }
 
-// Answers every 0x88E1 frame addressed to the peer with a 64-byte frame back.
-void respond(int fd, const MacAddress& self, const std::atomic<bool>& stop) {
+// Answers every 0x88E1 frame addressed to the peer with a 64-byte frame back, until killed.
+[[noreturn]] void respond(int fd, const MacAddress& self) {
   std::uint8_t frame[2048];
-  while (!stop) {
+  for (;;) {
     const long n = test::raw_receive(fd, frame, sizeof frame, 50);
     if (n < 14 || get_be16(frame + 12) != 0x88E1 || !std::equal(self.begin(), self.end(), frame)) continue;
     std::uint8_t answer[64] = {};
@@ -118,9 +118,12 @@ int main(int argc, char** argv) {
   test::VethNetwork veth;
   Timings direct{}, helper{};
   {
-    std::atomic<bool> stop{false};
+    // The far end is a process of its own, as the simulator or an adapter is: a thread of
+    // this process would be woken more cheaply than any real peer.
     const int peer = veth.open_peer_socket();
-    std::thread responder(respond, peer, veth.peerMac, std::cref(stop));
+    const pid_t responder = fork();
+    if (responder < 0) return 1;
+    if (responder == 0) respond(peer, veth.peerMac);
     veth.enter_program_side();
     // Alternated, twice each, the better of two kept: a stall of the shared machine
     // in one run does not decide the comparison.
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
       if (round == 0 || h.transferMs < helper.transferMs) helper.transferMs = h.transferMs;
     }
     veth.leave();
-    stop = true;
-    responder.join();
+    kill(responder, SIGKILL);
+    waitpid(responder, nullptr, 0);
     close(peer);
   }
 
