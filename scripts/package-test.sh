@@ -68,7 +68,7 @@ for f in /usr/bin/zv350 /usr/bin/zv350ctl /usr/bin/plcsim /usr/lib/zv350/zv350-w
 done
 # The group, and the helper as the only file with a capability.
 check in_root getent group zv350
-check test "$(stat -c '%a %U %G' "$root/usr/lib/zv350/zv350-wire")" = "750 root zv350"
+check test "$(in_root stat -c '%a %U %G' /usr/lib/zv350/zv350-wire)" = "750 root zv350"
 caps=$(in_root getcap -r /usr 2>/dev/null)
 echo "capabilities: $caps"
 check test "$caps" = "/usr/lib/zv350/zv350-wire cap_net_raw=ep"
