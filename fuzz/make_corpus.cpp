@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,7 @@
 #include "state/preferences.h"
 #include "state/state_file_format.h"
 #include "support/firmware_images.h"
+#include "wire/wire_protocol.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -489,6 +491,49 @@ void device_password_seeds(CorpusWriter& out) {
   out.write(harness, "rules-only", FuzzInputWriter().byte(3).rest(Bytes{'a', 'b', '-', 'c'}).bytes());
 }
 
+// Every message of the wire helper's protocol, as the client and the helper write them:
+// the frames a scan sends, and ones the rules refuse (IPv4, a group source, too short).
+void wire_request_seeds(CorpusWriter& out, const Traffic& scan) {
+  namespace wire = zv::wire;
+  const std::string harness = "wire_request_fuzz";
+  out.begin(harness);
+  auto message = [](const auto& value) {
+    std::array<std::uint8_t, wire::kMaxMessage> bytes{};
+    const std::size_t size = wire::encode(value, bytes);
+    if (size == 0) throw std::runtime_error("a wire seed breaks a bound");
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+  };
+  Bytes ipv4(60, 0);
+  ipv4[6] = 0x02;
+  ipv4[12] = 0x08;
+  Bytes groupSource(60, 0);
+  groupSource[6] = 0x01;
+  groupSource[12] = 0x88;
+  groupSource[13] = 0xE1;
+  out.write(harness, "list", message(wire::Request(wire::ListRequest{})));
+  out.write(harness, "open", message(wire::Request(wire::OpenRequest{"enp0s31f6"})));
+  out.write(harness, "close", message(wire::Request(wire::CloseRequest{7})));
+  out.write(harness, "send-ipv4", message(wire::Request(wire::SendRequest{0, ipv4})));
+  out.write(harness, "send-group-source", message(wire::Request(wire::SendRequest{1, groupSource})));
+  out.write(harness, "send-short", message(wire::Request(wire::SendRequest{2, Bytes(20, 0x88)})));
+  std::size_t n = 0;
+  for (const Bytes& frame : scan.answers) {
+    if (n == 6) break;
+    if (frame.size() < 60 || frame.size() > wire::kMaxSentFrame) continue;
+    out.write(harness, "send-" + std::to_string(n), message(wire::Request(wire::SendRequest{0, frame})));
+    out.write(harness, "frame-" + std::to_string(n), message(wire::Reply(wire::FrameEvent{3, 1700000000000000000ull, frame})));
+    ++n;
+  }
+  out.write(harness, "hello", message(wire::Reply(wire::HelloReply{wire::kProtocolVersion, true})));
+  wire::InterfacesReply listing;
+  listing.interfaces.push_back({"eth0", "", {0x02, 0, 0, 0, 0, 1}, wire::OpenStatus::Opened});
+  listing.interfaces.push_back({"wlan-bridge.1", "uplink", {0x02, 0, 0, 0, 0, 2}, wire::OpenStatus::WithoutCapability});
+  out.write(harness, "interfaces", message(wire::Reply(listing)));
+  out.write(harness, "opened", message(wire::Reply(wire::OpenedReply{4, wire::OpenStatus::Opened, ""})));
+  out.write(harness, "open-failed", message(wire::Reply(wire::OpenedReply{wire::kNoHandle, wire::OpenStatus::NoSuchDevice, "No such device"})));
+  out.write(harness, "not-sent", message(wire::Reply(wire::NotSentReply{4, wire::SendResult::NotManagement})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -528,6 +573,7 @@ int main(int argc, char** argv) {
     scenario_seeds(out, source);
     password_seeds(out);
     device_password_seeds(out);
+    wire_request_seeds(out, home);
     out.report();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_fuzz_corpus: %s\n", e.what());

@@ -7,6 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           iproute2 python3 zlib1g-dev
           # the message catalogues (msgfmt; xgettext for the translation checks)
           gettext
+          # setcap for the wire helper's tests and install step
+          libcap2-bin
           # the window: Qt 6 Widgets, Print Support and Test (qt6-base-dev brings all
           # three and the offscreen platform the window tests and screenshots use), and
           # a font with the Chinese characters of its texts

@@ -20,7 +20,7 @@
 #include "state/known_devices.h"
 #include "sim/simulated_environment.h"
 #include "state/data_folder.h"
-#include "transport/pcap_backend.h"
+#include "session/system_wire.h"
 #include "ui/bitmap_display.h"
 #include "ui/add_device_dialog.h"
 #include "ui/gui_system.h"
@@ -191,11 +191,15 @@ int main(int argc, char** argv) {
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
 
   zv::RealClock realClock;
-  zv::PcapBackend pcap;
+  // Raw frames through the wire helper unless this process may capture itself; the
+  // window never holds a capability of its own.
+  zv::SystemWire wire(programFolder);
   zv::Clock* clock = &realClock;
-  zv::CaptureBackend* backend = &pcap;
+  zv::CaptureBackend* backend = nullptr;
   std::unique_ptr<zv::sim::SimulatedEnvironment> simulated;
-  if (!options.scenario.empty()) {
+  if (options.scenario.empty()) {
+    backend = &wire.backend();
+  } else {
     try {
       simulated = std::make_unique<zv::sim::SimulatedEnvironment>(zv::sim::load_scenario_file(zv::find_scenario_file(programFolder, options.scenario).string()));
     } catch (const std::exception& e) {

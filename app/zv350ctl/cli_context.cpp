@@ -118,8 +118,9 @@ bool CliContext::save() {
 }
 
 void CliContext::tell_missing_capture() {
-  if (session_ && !simulated() && capture_denied_everywhere(session_->transport))
-    std::fprintf(stderr, "%s\n", missing_capture_text(program_folder() / "zv350ctl").c_str());
+  if (!session_ || simulated()) return;
+  const std::string text = access_denied_text(session_->transport);
+  if (!text.empty()) std::fprintf(stderr, "zv350ctl: %s\n", text.c_str());
 }
 
 }  // namespace zv

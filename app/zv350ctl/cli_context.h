@@ -17,7 +17,8 @@
 #include "session/session.h"
 #include "sim/simulated_environment.h"
 #include "state/device_list_seam.h"
-#include "transport/pcap_backend.h"
+#include "session/program_files.h"
+#include "session/system_wire.h"
 
 namespace zv {
 
@@ -69,7 +70,7 @@ class CliContext {
   bool make_environment();
   CaptureBackend& backend() {
     if (simulated_) return simulated_->backend;
-    return pcap_;
+    return wire_.backend();
   }
   Clock& clock() {
     if (simulated_) return simulated_->clock;
@@ -101,8 +102,9 @@ class CliContext {
   long run_cycles(int cycles);
   // Saves the state; a failure is told on standard error. False when it failed.
   bool save();
-  // When the session's wire could open no NIC for want of CAP_NET_RAW, says so on
-  // standard error with the command that grants it.
+  // When the session's wire could open no NIC for a reason the user can fix (the wire
+  // helper's group, the helper missing or without its capability), says so on standard
+  // error with the command that fixes it.
   void tell_missing_capture();
 
  private:
@@ -110,7 +112,7 @@ class CliContext {
   SystemWallClock systemWall_;
   std::unique_ptr<FollowingWallClock> simulatedWall_;
   std::int64_t simulatedStartMs_ = 0;
-  PcapBackend pcap_;
+  SystemWire wire_{program_folder()};
   std::unique_ptr<sim::SimulatedEnvironment> simulated_;
   CliNotice notice_;
   ManualTimer timer_;

@@ -5,16 +5,15 @@
 
 #include "cli_context.h"
 #include "session/capture_permission.h"
-#include "session/program_files.h"
 #include "transport/transport.h"
 
 namespace zv {
 namespace {
 
-// Lists the interfaces and whether each could be opened (and why not, with the command that
-// grants the capability when that is what is missing).
+// Lists the interfaces and whether each could be opened; when not, why, in the words the
+// main page uses when it is something the user can fix (the wire helper's group, the
+// helper missing or without its capability), with the command that fixes it.
 int run_nics_command(Transport& transport, bool json, std::FILE* out) {
-  const std::string grant = grant_capture_command(program_folder() / "zv350ctl");
   transport.open_all_nics();
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < transport.nicCount; ++i) {
@@ -22,10 +21,14 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
     const CaptureSlot& slot = transport.captureSlots[i];
     const bool open = slot.handle != nullptr;
     std::string why;
+    WireAccessText access;
     if (!open) {
-      why = open_failure_text(slot.openFailure);
-      if (!slot.openDetail.empty() && slot.openDetail != why) why += " (" + slot.openDetail + ")";
-      if (slot.openFailure == OpenFailure::NoPermission) why += "; grant it with: " + grant;
+      access = wire_access_text(slot.openFailure, slot.openDetail);
+      why = access.sentence;
+      if (why.empty()) {
+        why = open_failure_text(slot.openFailure);
+        if (!slot.openDetail.empty() && slot.openDetail != why) why += " (" + slot.openDetail + ")";
+      }
     }
     if (json) {
       list.push_back({{"index", i},
@@ -34,7 +37,7 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
                       {"open", open},
                       {"openFailure", open ? "" : open_failure_text(slot.openFailure)},
                       {"detail", why},
-                      {"grantCommand", slot.openFailure == OpenFailure::NoPermission ? grant : ""}});
+                      {"fixCommand", access.command}});
     } else {
       std::fprintf(out, "%d  %-16s %s  %s\n", i, entry ? entry->name.c_str() : "",
                    format_mac(slot.mac).c_str(), open ? "open" : why.c_str());
@@ -44,8 +47,8 @@ int run_nics_command(Transport& transport, bool json, std::FILE* out) {
     std::fprintf(out, "%s\n", nlohmann::json{{"nicCount", transport.nicCount}, {"nics", list}}.dump(2).c_str());
   else if (transport.nicCount == 0)
     std::fprintf(out, "no Ethernet interface found\n");
-  if (capture_denied_everywhere(transport))
-    std::fprintf(stderr, "%s\n", missing_capture_text(program_folder() / "zv350ctl").c_str());
+  const std::string denied = access_denied_text(transport);
+  if (!denied.empty()) std::fprintf(stderr, "zv350ctl: %s\n", denied.c_str());
   transport.close_all_nics();
   return 0;
 }

@@ -1,27 +1,67 @@
 #include "session/capture_permission.h"
 
+#include "transport/helper_launch.h"
 #include "transport/transport.h"
 
 namespace zv {
+namespace {
 
-bool capture_denied_everywhere(const Transport& transport) {
-  if (transport.nicCount <= 0) return false;
-  for (int n = 0; n < transport.nicCount && n < kMaxNics; ++n) {
-    const CaptureSlot& slot = transport.captureSlots[static_cast<std::size_t>(n)];
-    if (slot.handle || slot.openFailure != OpenFailure::NoPermission) return false;
+const std::string kGroup = kWireGroup;
+const std::string kJoinCommand = "sudo usermod -aG " + kGroup + " $USER";
+const std::string kReinstallCommand = "sudo apt install --reinstall zv350";
+
+}  // namespace
+
+WireAccessText wire_access_text(OpenFailure failure, const std::string& detail) {
+  switch (failure) {
+    case OpenFailure::NoPermission:
+      return {"没有收发原始以太网帧的权限 (CAP_NET_RAW)，无法打开网卡。", ""};
+    case OpenFailure::HelperNotInGroup:
+      return {"无法打开网卡：本用户不在 " + kGroup + " 组中，不能运行收发原始以太网帧的助手程序 " + detail +
+                  "。请在终端执行一次: " + kJoinCommand + " ，然后注销并重新登录。",
+              kJoinCommand};
+    case OpenFailure::HelperNeedsNewLogin:
+      return {"无法打开网卡：本用户已加入 " + kGroup + " 组，但当前的登录早于加入，组权限尚未生效。请注销并重新登录。",
+              ""};
+    case OpenFailure::HelperMissing:
+      return {"无法打开网卡：找不到收发原始以太网帧的助手程序 zv350-wire (应在 " + detail +
+                  ")。请重新安装软件包: " + kReinstallCommand,
+              kReinstallCommand};
+    case OpenFailure::HelperWithoutCapability: {
+      const std::string command = "sudo setcap cap_net_raw+ep " + detail;
+      return {"无法打开网卡：收发原始以太网帧的助手程序 " + detail + " 没有 CAP_NET_RAW 权限。请在终端执行一次: " + command,
+              command};
+    }
+    case OpenFailure::HelperFailed:
+      return {"无法打开网卡：收发原始以太网帧的助手程序意外中止 (" + detail + ")。请重新扫描；若仍如此，请重新安装软件包: " +
+                  kReinstallCommand,
+              kReinstallCommand};
+    case OpenFailure::None:
+    case OpenFailure::NotListed:
+    case OpenFailure::NoSuchDevice:
+    case OpenFailure::FilterRejected:
+    case OpenFailure::Other:
+      break;
   }
-  return true;
+  return {};
 }
 
-std::string grant_capture_command(const std::filesystem::path& program) {
-  return "sudo setcap cap_net_raw+ep " + program.string();
+OpenFailure access_denied_everywhere(const Transport& transport, std::string& detail) {
+  if (transport.nicCount <= 0) return OpenFailure::None;
+  const CaptureSlot& first = transport.captureSlots[0];
+  if (first.handle || wire_access_text(first.openFailure, first.openDetail).sentence.empty()) return OpenFailure::None;
+  for (int n = 1; n < transport.nicCount && n < kMaxNics; ++n) {
+    const CaptureSlot& slot = transport.captureSlots[static_cast<std::size_t>(n)];
+    if (slot.handle || slot.openFailure != first.openFailure) return OpenFailure::None;
+  }
+  detail = first.openDetail;
+  return first.openFailure;
 }
 
-std::string missing_capture_text(const std::filesystem::path& program) {
-  return program.filename().string() +
-         ": no network card can be opened: capturing raw Ethernet frames needs the capability "
-         "CAP_NET_RAW, which this program lacks. Grant it once with: " +
-         grant_capture_command(program);
+std::string access_denied_text(const Transport& transport) {
+  std::string detail;
+  const OpenFailure failure = access_denied_everywhere(transport, detail);
+  return failure == OpenFailure::None ? "" : wire_access_text(failure, detail).sentence;
 }
 
 }  // namespace zv

@@ -16,6 +16,16 @@ const char* open_failure_text(OpenFailure failure) {
       return "the management filter could not be installed";
     case OpenFailure::Other:
       return "could not be opened";
+    case OpenFailure::HelperMissing:
+      return "the wire helper zv350-wire is not installed";
+    case OpenFailure::HelperNotInGroup:
+      return "not a member of the group zv350, which may run the wire helper";
+    case OpenFailure::HelperNeedsNewLogin:
+      return "joined the group zv350, but this login session predates it";
+    case OpenFailure::HelperWithoutCapability:
+      return "the wire helper lacks its capability CAP_NET_RAW";
+    case OpenFailure::HelperFailed:
+      return "the wire helper broke off";
   }
   return "could not be opened";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The wire seam: list interfaces, open one with the management filter, send a frame,
 // take one waiting frame without blocking, and wait until a frame may be waiting.
-// Implementations: libpcap (pcap_backend.h) and in memory (memory_backend.h).
+// Implementations: libpcap (pcap_backend.h), the privileged wire helper zv350-wire
+// (helper_backend.h) and in memory (memory_backend.h).
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,23 @@ struct InterfaceInfo {
   std::string description;
 };
 
-// Why an interface could not be opened; kept so the user can be told exactly that.
-enum class OpenFailure { None, NotListed, NoPermission, NoSuchDevice, FilterRejected, Other };
+// Why an interface could not be opened; kept so the user can be told exactly that. The
+// Helper* reasons are the wire helper's: it is not installed, the user may not run it
+// (not in its group, or joined but not logged in again since), it lacks its capability,
+// or it broke off.
+enum class OpenFailure {
+  None,
+  NotListed,
+  NoPermission,
+  NoSuchDevice,
+  FilterRejected,
+  Other,
+  HelperMissing,
+  HelperNotInGroup,
+  HelperNeedsNewLogin,
+  HelperWithoutCapability,
+  HelperFailed,
+};
 
 const char* open_failure_text(OpenFailure failure);
 

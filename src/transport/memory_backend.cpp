@@ -32,11 +32,12 @@ class MemoryBackend::Handle final : public CaptureHandle {
 };
 
 void MemoryBackend::add_interface(const std::string& name, const MacAddress& mac,
-                                  OpenFailure failure) {
+                                  OpenFailure failure, const std::string& detail) {
   if (wires_.find(name) == wires_.end()) order_.push_back(name);
   Wire& wire = wires_[name];
   wire.mac = mac;
   wire.failure = failure;
+  wire.failureDetail = detail;
   wire.keepSent = keepSent_;
 }
 
@@ -89,7 +90,7 @@ std::unique_ptr<CaptureHandle> MemoryBackend::open(const std::string& name, Open
   }
   why = it->second.failure;
   if (why != OpenFailure::None) {
-    detail = open_failure_text(why);
+    detail = it->second.failureDetail.empty() ? open_failure_text(why) : it->second.failureDetail;
     return nullptr;
   }
   return std::make_unique<Handle>(it->second);

@@ -18,9 +18,10 @@ class MemoryBackend final : public CaptureBackend {
 
   explicit MemoryBackend(VirtualClock& clock) : clock_(clock) {}
 
-  // Adds an interface at the end of the list. `failure` other than None makes open fail.
+  // Adds an interface at the end of the list. `failure` other than None makes open fail,
+  // with `detail` (else the failure's text) as its detail.
   void add_interface(const std::string& name, const MacAddress& mac,
-                     OpenFailure failure = OpenFailure::None);
+                     OpenFailure failure = OpenFailure::None, const std::string& detail = "");
   // What the program sends on `name` goes to `listener` (replacing any earlier one).
   void attach(const std::string& name, WireListener listener);
   // A frame arriving on `name`; kept only while a handle on it is open and, unless
@@ -47,6 +48,7 @@ class MemoryBackend final : public CaptureBackend {
   struct Wire {
     MacAddress mac{};
     OpenFailure failure = OpenFailure::None;
+    std::string failureDetail;
     WireListener listener;
     std::deque<std::vector<std::uint8_t>> waiting;
     std::vector<std::vector<std::uint8_t>> sent;

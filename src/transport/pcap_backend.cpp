@@ -1,17 +1,12 @@
 #include "transport/pcap_backend.h"
 
-#include <net/if.h>
-#include <net/if_arp.h>
 #include <pcap/pcap.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <ctime>
 
 #include "transport/management_filter.h"
+#include "wire/interface_list.h"
 
 namespace zv {
 
@@ -21,13 +16,6 @@ struct PcapCloser {
   void operator()(pcap_t* p) const { pcap_close(p); }
 };
 using PcapPtr = std::unique_ptr<pcap_t, PcapCloser>;
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 class PcapHandle final : public CaptureHandle {
  public:
@@ -74,14 +62,7 @@ OpenFailure failure_of(int status) {
 }  // namespace
 
 bool PcapBackend::read_address(const std::string& name, MacAddress& mac) {
-  ifreq request{};
-  if (name.size() >= sizeof request.ifr_name) return false;
-  std::memcpy(request.ifr_name, name.c_str(), name.size() + 1);
-  FdCloser sock{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
-  if (sock.fd < 0 || ::ioctl(sock.fd, SIOCGIFHWADDR, &request) != 0) return false;
-  if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER) return false;
-  std::memcpy(mac.data(), request.ifr_hwaddr.sa_data, mac.size());
-  return true;
+  return wire::read_hardware_address(name, mac);
 }
 
 bool PcapBackend::list_interfaces(std::vector<InterfaceInfo>& out) {

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <ctime>
 
 #include "session/capture_permission.h"
@@ -36,11 +37,7 @@ QLabel* make_label(const char* name, const char* text, QWidget* parent) {
 
 }  // namespace
 
-std::string no_permission_text(const Transport& transport, const std::filesystem::path& program) {
-  if (!capture_denied_everywhere(transport)) return "";
-  return "没有收发原始以太网帧的权限 (CAP_NET_RAW)，无法打开网卡。请在终端执行一次: " +
-         grant_capture_command(program);
-}
+std::string no_permission_text(const Transport& transport) { return access_denied_text(transport); }
 
 MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions, QWidget* parent)
     : QWidget(parent), s_(session), calls_(calls), actions_(actions) {
@@ -217,8 +214,11 @@ void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
 void MainPage::show_texts(const MainPageTexts& texts) {
   std::string connection = texts.connection;
   if (connection == kNoAdapterText) {
-    const std::string denied = no_permission_text(s_.transport, s_.setup.programFolder / "zv350");
+    const std::string denied = no_permission_text(s_.transport);
     if (!denied.empty()) connection = denied;
+    // Also for the terminal the window was started from, once per change.
+    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", denied.c_str());
+    toldDenied_ = denied;
   }
   connectionText_->setText(QString::fromStdString(connection));
   statusText_->setText(QString::fromStdString(texts.status));

@@ -24,10 +24,11 @@ class QTableWidget;
 
 namespace zv::ui {
 
-// The connection text when no NIC could be opened because the program may not capture:
-// says so, with the command that grants the capability to `program`. Empty when some NIC
-// opened, none is listed, or a NIC failed for another reason.
-std::string no_permission_text(const Transport& transport, const std::filesystem::path& program);
+// The connection text when no NIC could be opened for a reason the user can fix (the wire
+// helper's group, the helper missing or without its capability): what is missing and the
+// command that fixes it. Empty when some NIC opened, none is listed, or a NIC failed for
+// another reason.
+std::string no_permission_text(const Transport& transport);
 
 class MainPage final : public QWidget, public MainPageView {
   Q_OBJECT
@@ -91,6 +92,7 @@ class MainPage final : public QWidget, public MainPageView {
   std::unique_ptr<MainPageCore> core_;
   QPointer<QDialog> addDialog_;
   bool started_ = false;
+  std::string toldDenied_;  // the access text last written to standard error
 };
 
 }  // namespace zv::ui

@@ -16,7 +16,7 @@ expect() {
     failed=1
   fi
 }
-for f in bin/zv350 bin/zv350ctl bin/plcsim \
+for f in bin/zv350 bin/zv350ctl bin/plcsim lib/zv350/zv350-wire \
          share/zv350/Prefs.dat share/zv350/OUIList.txt share/zv350/cert.bmp share/zv350/zv350.bmp \
          share/zv350/scenarios/av-home.json \
          share/applications/zv350.desktop share/metainfo/org.example.zv350.metainfo.xml \
@@ -50,6 +50,19 @@ if ! out=$("${run[@]}" 2>&1); then
   failed=1
 elif ! grep -q '"found": true' <<<"$out"; then
   echo "the installed zv350ctl found no adapter: $out"
+  failed=1
+fi
+# No program of the tree holds a capability but the wire helper, executable by its group only.
+if command -v getcap >/dev/null; then
+  for program in bin/zv350 bin/zv350ctl; do
+    if [ -n "$(getcap "$root/usr/$program")" ]; then
+      echo "capability on usr/$program"
+      failed=1
+    fi
+  done
+fi
+if [ "$(stat -c %a "$root/usr/lib/zv350/zv350-wire")" != 750 ]; then
+  echo "usr/lib/zv350/zv350-wire is not mode 0750"
   failed=1
 fi
 [ $failed -eq 0 ] && echo "installed tree complete; the simulated scan ran as $(id -un 65534 2>/dev/null || echo a user)"

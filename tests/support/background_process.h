@@ -23,6 +23,8 @@ class BackgroundProcess {
   // Sends SIGTERM and waits for the end; the wait status (as waitpid gives it), or -1 when
   // it was stopped already.
   int stop();
+  // The program's process id (the exec'd command keeps it); -1 once it was stopped.
+  int pid() const { return pid_; }
   // Sends `signal` and leaves the program running.
   void signal(int signal);
   // Waits for the program to end by itself, reading what it prints meanwhile; the wait

@@ -121,16 +121,40 @@ TEST(MainPage, ScanWithoutAdapterSaysSoEachTime) {
   EXPECT_EQ(s.notice.shown[0].owner, kMainPageWindow);
 }
 
-TEST(MainPage, WithoutCapturePermissionSaysSoAndHowToGrantIt) {
+// Each reason a NIC cannot be opened that the user can fix gets its own sentence, naming
+// what is missing and the command that fixes it, in place of "no adapter found".
+TEST(MainPage, WithoutAccessToTheWireSaysWhatIsMissingAndTheFix) {
+  struct Case {
+    OpenFailure failure;
+    std::vector<std::string> words;
+  };
+  const std::string helper = "/usr/lib/zv350/zv350-wire";
+  const std::vector<Case> cases = {
+      {OpenFailure::HelperNotInGroup, {"不在 zv350 组中", helper, "sudo usermod -aG zv350 $USER", "重新登录"}},
+      {OpenFailure::HelperNeedsNewLogin, {"已加入 zv350 组", "重新登录"}},
+      {OpenFailure::HelperMissing, {"找不到", helper, "sudo apt install --reinstall zv350"}},
+      {OpenFailure::HelperWithoutCapability, {"CAP_NET_RAW", "sudo setcap cap_net_raw+ep " + helper}},
+      {OpenFailure::NoPermission, {"CAP_NET_RAW"}},
+  };
+  for (const Case& c : cases) {
+    VirtualClock clock;
+    MemoryBackend backend(clock);
+    backend.add_interface("eth0", {0x02, 0, 0, 0, 0, 1}, c.failure, helper);
+    backend.add_interface("eth1", {0x02, 0, 0, 0, 0, 2}, c.failure, helper);
+    GuiOnSim s(backend, clock);
+    s.start();
+    const std::string text = text_of(s, "connectionText").toStdString();
+    for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << text;
+    EXPECT_EQ(text.find("未搜索到本地电力线以太网适配器"), std::string::npos) << text;
+  }
+  // A NIC that failed for another reason: no adapter found, as before.
   VirtualClock clock;
   MemoryBackend backend(clock);
-  backend.add_interface("eth0", {0x02, 0, 0, 0, 0, 1}, OpenFailure::NoPermission);
+  backend.add_interface("eth0", {0x02, 0, 0, 0, 0, 1}, OpenFailure::HelperNotInGroup, helper);
+  backend.add_interface("eth1", {0x02, 0, 0, 0, 0, 2}, OpenFailure::NoSuchDevice);
   GuiOnSim s(backend, clock);
   s.start();
-  const QString text = text_of(s, "connectionText");
-  EXPECT_TRUE(text.contains("CAP_NET_RAW")) << text.toStdString();
-  EXPECT_TRUE(text.contains("setcap cap_net_raw+ep")) << text.toStdString();
-  EXPECT_FALSE(text.contains("未搜索到本地电力线以太网适配器"));
+  EXPECT_EQ(text_of(s, "connectionText"), "未搜索到本地电力线以太网适配器");
 }
 
 TEST(MainPage, UpgradeOfAnAdapterThatCannotBeUpgradedIsRefused) {

@@ -1,0 +1,183 @@
+// The wire helper against libpcap directly, in one run on a veth pair between two
+// namespaces made here: the 64-byte exchange round trip through the transport (median
+// and p99), a 1 MiB stop-and-wait transfer (1024 frames of 1056 bytes, each sent when the
+// previous one's answer is back), and `zv350ctl scan` (a scan and one scan cycle against
+// plcsim) run by root (libpcap) and by an unprivileged member of the helper's group
+// (through the helper). Needs root. Usage: wire_helper_roundtrip [exchanges] [scans]
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "base/user_notice.h"
+#include "support/background_process.h"
+#include "support/memory_network.h"
+#include "support/process.h"
+#include "support/veth_network.h"
+#include "support/wire_helper_copies.h"
+#include "transport/helper_backend.h"
+#include "transport/pcap_backend.h"
+#include "transport/transport.h"
+
+using namespace zv;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+double micros(Steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+struct Stats {
+  double median, p99;
+};
+
+Stats stats_of(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+// Answers every 0x88E1 frame addressed to the peer with a 64-byte frame back, until killed.
+[[noreturn]] void respond(int fd, const MacAddress& self) {
+  std::uint8_t frame[2048];
+  for (;;) {
+    const long n = test::raw_receive(fd, frame, sizeof frame, 50);
+    if (n < 14 || get_be16(frame + 12) != 0x88E1 || !std::equal(self.begin(), self.end(), frame)) continue;
+    std::uint8_t answer[64] = {};
+    std::copy(frame + 6, frame + 12, answer);
+    std::copy(self.begin(), self.end(), answer + 6);
+    put_be16(answer + 12, 0x88E1);
+    answer[15] = frame[15] | 1;
+    std::copy(frame + 20, frame + 24, answer + 20);
+    test::raw_send(fd, answer, sizeof answer);
+  }
+}
+
+struct Timings {
+  Stats roundTrip;
+  double transferMs;
+};
+
+Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, int exchanges, std::uint32_t base) {
+  RealClock clock;
+  RecordingNotice notice;
+  Transport transport(backend, clock, notice);
+  transport.open_all_nics();
+  std::uint8_t buffer[1514];
+  int length = 0;
+  auto exchange = [&](std::size_t size, std::uint32_t sequence) {
+    auto frame = test::make_frame(veth.peerMac, veth.programMac, 0x88E1, size);
+    put_le32(frame.data() + 20, sequence);
+    transport.send_frame(0, frame.data(), frame.size());
+    const auto deadline = clock.deadline_after_ms(1000);
+    while (!clock.reached(deadline)) {
+      if (transport.poll_management_frame(buffer, length)) {
+        if (get_le32(buffer + 20) == sequence) return true;
+        continue;
+      }
+      transport.pause(deadline);
+    }
+    return false;
+  };
+  for (int i = 0; i < 100; ++i) exchange(64, base + static_cast<std::uint32_t>(i));
+  std::vector<double> samples;
+  for (int i = 0; i < exchanges; ++i) {
+    const auto t0 = Steady::now();
+    if (!exchange(64, base + 100000 + static_cast<std::uint32_t>(i))) std::printf("lost exchange %d\n", i);
+    samples.push_back(micros(Steady::now() - t0));
+  }
+  const auto t0 = Steady::now();
+  for (int i = 0; i < 1024; ++i) exchange(1056, base + 200000 + static_cast<std::uint32_t>(i));
+  const double transfer = micros(Steady::now() - t0) / 1000;
+  transport.close_all_nics();
+  return {stats_of(samples), transfer};
+}
+
+double median_ms(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int exchanges = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int scans = argc > 2 ? std::atoi(argv[2]) : 5;
+  std::string why = test::VethNetwork::unavailable_reason();
+  if (why.empty()) why = test::WireHelperCopies::unavailable_reason();
+  if (!why.empty()) {
+    std::printf("skipped: %s\n", why.c_str());
+    return 0;
+  }
+  test::VethNetwork veth;
+  Timings direct{}, helper{};
+  {
+    // The far end is a process of its own, as the simulator or an adapter is: a thread of
+    // this process would be woken more cheaply than any real peer.
+    const int peer = veth.open_peer_socket();
+    const pid_t responder = fork();
+    if (responder < 0) return 1;
+    if (responder == 0) respond(peer, veth.peerMac);
+    veth.enter_program_side();
+    // Alternated, twice each, the better of two kept: a stall of the shared machine
+    // in one run does not decide the comparison.
+    for (int round = 0; round < 2; ++round) {
+      PcapBackend pcap;
+      const Timings d = run_exchanges(pcap, veth, exchanges, 1000000u * static_cast<std::uint32_t>(1 + 2 * round));
+      HelperBackend wire({test::built_wire_helper()});
+      const Timings h = run_exchanges(wire, veth, exchanges, 1000000u * static_cast<std::uint32_t>(2 + 2 * round));
+      if (round == 0 || d.roundTrip.median < direct.roundTrip.median) direct.roundTrip = d.roundTrip;
+      if (round == 0 || d.transferMs < direct.transferMs) direct.transferMs = d.transferMs;
+      if (round == 0 || h.roundTrip.median < helper.roundTrip.median) helper.roundTrip = h.roundTrip;
+      if (round == 0 || h.transferMs < helper.transferMs) helper.transferMs = h.transferMs;
+    }
+    veth.leave();
+    kill(responder, SIGKILL);
+    waitpid(responder, nullptr, 0);
+    close(peer);
+  }
+
+  // The scan, as the user runs it, against the simulator.
+  test::BackgroundProcess simulator({"ip", "netns", "exec", veth.peerNamespace, ZV_BINARY_DIR "/sim/plcsim", "--iface",
+                                     veth.peerInterface, "--scenario", ZV_SOURCE_DIR "/sim/scenarios/av-home.json"});
+  if (!simulator.wait_for("ready", 10000)) {
+    std::printf("plcsim did not start: %s\n", simulator.output().c_str());
+    return 1;
+  }
+  test::WireHelperCopies copies({ZV_BINARY_DIR "/app/zv350ctl/zv350ctl"});
+  const std::string ctl = copies.program("zv350ctl").string() + " --data " + copies.data.string() + " scan >/dev/null 2>&1";
+  const std::string inNamespace = "ip netns exec " + veth.programNamespace + " ";
+  std::vector<double> scanDirect, scanHelper;
+  for (int i = 0; i < scans; ++i) {
+    for (const bool viaHelper : {false, true}) {
+      const std::string command =
+          inNamespace + (viaHelper ? copies.as_member() + "env -u XDG_RUNTIME_DIR " : std::string()) + ctl;
+      const auto t0 = Steady::now();
+      const auto result = test::run_command(command);
+      const double ms = micros(Steady::now() - t0) / 1000;
+      if (result.exitCode != 0) std::printf("scan %s failed (%d)\n", viaHelper ? "through the helper" : "direct", result.exitCode);
+      (viaHelper ? scanHelper : scanDirect).push_back(ms);
+      // Root's run leaves the state root's: the user's next run must be able to write it.
+      test::run_command("chmod -R a+rwX " + copies.data.string());
+    }
+  }
+
+  std::printf("64-byte round trip through the transport, %d exchanges (microseconds)\n", exchanges);
+  std::printf("  libpcap direct : median %8.1f  p99 %8.1f\n", direct.roundTrip.median, direct.roundTrip.p99);
+  std::printf("  wire helper    : median %8.1f  p99 %8.1f\n", helper.roundTrip.median, helper.roundTrip.p99);
+  std::printf("  ratio          : median %.2f  p99 %.2f   (goal: median <= 2)\n",
+              helper.roundTrip.median / direct.roundTrip.median, helper.roundTrip.p99 / direct.roundTrip.p99);
+  std::printf("1 MiB stop-and-wait, 1024 frames of 1056 bytes (ms)\n");
+  std::printf("  libpcap direct : %8.1f\n  wire helper    : %8.1f   ratio %.2f (goal: <= 1.3)\n", direct.transferMs,
+              helper.transferMs, helper.transferMs / direct.transferMs);
+  std::printf("zv350ctl scan (a scan and one cycle, av-home), median of %d (ms)\n", scans);
+  std::printf("  libpcap direct : %8.1f\n  wire helper    : %8.1f   ratio %.2f (goal: <= 1.3)\n", median_ms(scanDirect),
+              median_ms(scanHelper), median_ms(scanHelper) / median_ms(scanDirect));
+  return 0;
+}
