@@ -71,7 +71,7 @@ CycleView cycle_view(const DiscoveryState& state, int nic, std::string nicName, 
                localType == kDeviceTurbo ? fixed_text(turbo.versionText) : fixed_text(block.firmwareVersion));
   local.up = true;
   // A HomePlug 1.0 or Turbo adapter reports the average rate of its stations; an AV one none.
-  local.rateMbps = whole_mbps(block.nicRate.current);
+  if (localType == kDeviceHomePlug10 || localType == kDeviceTurbo) local.rateMbps = whole_mbps(block.nicRate.current);
   view.adapters.push_back(std::move(local));
 
   for (const StationEntry& entry : block.stations) {

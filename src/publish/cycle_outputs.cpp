@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/file_writes.h"
 #include "publish/prometheus_text.h"
 
 namespace zv {
@@ -34,8 +33,7 @@ void CycleOutputs::close() {
 }
 
 void CycleOutputs::write_textfile(const CycleView& cycle) {
-  // Readable by all: the node exporter that reads it runs as a user of its own.
-  const int error = replace_file(prometheusFile_, prometheus_text(cycle, cycles_), 0644);
+  const int error = write_prometheus_file(prometheusFile_, prometheus_text(cycle, cycles_));
   const std::string told = error == 0 ? std::string() : "cannot write " + prometheusFile_.string() + ": " +
                                                             std::strerror(error);
   if (told == toldTextfile_) return;

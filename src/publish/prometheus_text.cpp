@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/file_writes.h"
+
 namespace zv {
 namespace {
 
@@ -84,6 +86,10 @@ std::string prometheus_text(const CycleView& cycle, std::uint64_t cycles) {
   out += stamp;
   out += '\n';
   return out;
+}
+
+int write_prometheus_file(const std::filesystem::path& file, std::string_view text) {
+  return replace_file(file, text, 0644);
 }
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 //   zv350_last_cycle_timestamp_seconds             when the last cycle was stamped
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,10 @@ std::string prometheus_label_value(std::string_view text);
 
 // The whole textfile after `cycle` (the roster's view), the `cycles`-th of the run.
 std::string prometheus_text(const CycleView& cycle, std::uint64_t cycles);
+
+// Replaces `file` whole with `text`, so that the node exporter (or a process killed while
+// writing) sees the old file or the new one; readable by all (mode 0644), since the node
+// exporter runs as a user of its own. 0, or the errno of the step that failed.
+int write_prometheus_file(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace zv
