@@ -19,9 +19,11 @@ constexpr int kWillQos = 1;
 
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
 
+// The library's texts end with a full stop; ours go inside a sentence.
 std::string library_error(int result, int savedErrno) {
-  if (result == MOSQ_ERR_ERRNO) return std::strerror(savedErrno);
-  return mosquitto_strerror(result);
+  std::string text = result == MOSQ_ERR_ERRNO ? std::strerror(savedErrno) : mosquitto_strerror(result);
+  while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
+  return text;
 }
 
 void check(int result, const std::string& what) {
@@ -195,6 +197,7 @@ void MqttConnection::on_log(int level, const char* text) {
   if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) == 0 || text == nullptr) return;
   const std::lock_guard lock(mutex_);
   lastError_ = text;
+  while (!lastError_.empty() && (lastError_.back() == '.' || lastError_.back() == '\n')) lastError_.pop_back();
 }
 
 void MqttConnection::tell_once(const std::string& text) {

@@ -39,7 +39,12 @@ std::optional<std::string> read_password(const std::string& file, std::string& w
 
 }  // namespace
 
-bool wants_outputs(const OutputOptionTexts& texts) { return !texts.mqttUrl.empty() || !texts.prometheusFile.empty(); }
+bool wants_outputs(const OutputOptionTexts& texts) {
+  const OutputOptionTexts none;
+  return !texts.mqttUrl.empty() || !texts.prometheusFile.empty() || !texts.mqttCaFile.empty() ||
+         !texts.mqttPasswordFile.empty() || texts.discoveryPrefix != none.discoveryPrefix ||
+         texts.baseTopic != none.baseTopic;
+}
 
 std::optional<CycleOutputSettings> output_settings(const OutputOptionTexts& texts, const char* passwordVariable,
                                                    const std::string& clientId, std::string& why) {
@@ -49,13 +54,16 @@ std::optional<CycleOutputSettings> output_settings(const OutputOptionTexts& text
     const std::filesystem::path file = texts.prometheusFile;
     std::error_code error;
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (!file.has_filename() || !std::filesystem::is_directory(folder, error))
+    if (!file.has_filename() || !std::filesystem::is_directory(folder, error) ||
+        std::filesystem::is_directory(file, error))
       return refuse(why, "--prometheus: " + texts.prometheusFile + " is not a file in an existing folder");
     settings.prometheusFile = file;
   }
   if (texts.mqttUrl.empty()) {
-    if (!texts.mqttCaFile.empty() || !texts.mqttPasswordFile.empty())
-      return refuse(why, "--mqtt-ca and --mqtt-password-file need --mqtt");
+    const OutputOptionTexts none;
+    if (!texts.mqttCaFile.empty() || !texts.mqttPasswordFile.empty() || texts.discoveryPrefix != none.discoveryPrefix ||
+        texts.baseTopic != none.baseTopic)
+      return refuse(why, "the --mqtt-... options need --mqtt");
     return settings;
   }
   if (!valid_topic_root(texts.discoveryPrefix))

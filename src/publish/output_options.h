@@ -21,7 +21,7 @@ struct OutputOptionTexts {
   std::string prometheusFile;    // empty: no textfile
 };
 
-// True when the options ask for any output.
+// True when any of the options was given (and so must be checked).
 bool wants_outputs(const OutputOptionTexts& texts);
 
 // The settings of `texts`, or nullopt with the reason in `why` (a bad URL or topic, a

@@ -1,6 +1,7 @@
 #include "support/mosquitto_broker.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -25,8 +26,10 @@ sockaddr_in loopback(int port) {
   return address;
 }
 
-// A port nobody listens on now (the kernel's choice for a socket bound to port 0).
-int free_port() {
+}  // namespace
+
+// The kernel's choice for a socket bound to port 0.
+int free_tcp_port() {
   FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof address;
@@ -35,6 +38,8 @@ int free_port() {
     throw std::runtime_error("no free port");
   return ntohs(address.sin_port);
 }
+
+namespace {
 
 bool accepts(int port) {
   FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -50,7 +55,7 @@ std::string MosquittoBroker::program() {
   return {};
 }
 
-MosquittoBroker::MosquittoBroker(const std::string& listenerLines) : port_(free_port()) {
+MosquittoBroker::MosquittoBroker(const std::string& listenerLines) : port_(free_tcp_port()) {
   std::ofstream config(folder() / "mosquitto.conf");
   config << "per_listener_settings true\n"
          << "persistence false\n"
@@ -70,9 +75,16 @@ void MosquittoBroker::start() {
   if (pid_ > 0) return;
   const std::string broker = program();
   const std::string config = (folder() / "mosquitto.conf").string();
+  const std::string said = (folder() / "broker.out").string();  // made before fork: the child only execs
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {
+    // What it says before its log file is open (a warning about running as root) goes there too.
+    const int output = ::open(said.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (output >= 0) {
+      ::dup2(output, STDOUT_FILENO);
+      ::dup2(output, STDERR_FILENO);
+    }
     ::execl(broker.c_str(), broker.c_str(), "-c", config.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -9,6 +9,9 @@
 
 namespace zv::test {
 
+// A TCP port on 127.0.0.1 that nobody listens on now.
+int free_tcp_port();
+
 class MosquittoBroker {
  public:
   // The broker program, or empty when Mosquitto is not installed (the test skips then).

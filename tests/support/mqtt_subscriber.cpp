@@ -42,12 +42,21 @@ std::vector<ReceivedMessage> MqttSubscriber::messages() const {
   return messages_;
 }
 
+std::optional<std::string> last_payload(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+  const auto at = std::find_if(messages.rbegin(), messages.rend(),
+                               [&](const ReceivedMessage& m) { return m.topic == topic; });
+  if (at == messages.rend()) return std::nullopt;
+  return at->payload;
+}
+
 std::optional<std::string> MqttSubscriber::last(const std::string& topic) const {
   const std::lock_guard lock(mutex_);
-  const auto at = std::find_if(messages_.rbegin(), messages_.rend(),
-                               [&](const ReceivedMessage& m) { return m.topic == topic; });
-  if (at == messages_.rend()) return std::nullopt;
-  return at->payload;
+  return last_payload(messages_, topic);
+}
+
+bool MqttSubscriber::wait_for(const std::string& topic, const std::string& payload, int timeoutMs) {
+  return wait_until([&](const std::vector<ReceivedMessage>& all) { return last_payload(all, topic) == payload; },
+                    timeoutMs);
 }
 
 bool MqttSubscriber::wait_until(const std::function<bool(const std::vector<ReceivedMessage>&)>& holds,

@@ -33,6 +33,8 @@ class MqttSubscriber {
   std::optional<std::string> last(const std::string& topic) const;
   // True once `holds` is true of the messages so far, false when it is not within `timeoutMs`.
   bool wait_until(const std::function<bool(const std::vector<ReceivedMessage>&)>& holds, int timeoutMs);
+  // True once the last message on `topic` is `payload`, false when not within `timeoutMs`.
+  bool wait_for(const std::string& topic, const std::string& payload, int timeoutMs);
   // Waits until no message came for `quietMs` (at most `timeoutMs`): the retained ones are in by then.
   void wait_quiet(int quietMs, int timeoutMs = 10000);
 
@@ -46,6 +48,9 @@ class MqttSubscriber {
   std::vector<ReceivedMessage> messages_;
   bool subscribed_ = false;
 };
+
+// The payload of the last of `messages` on `topic`.
+std::optional<std::string> last_payload(const std::vector<ReceivedMessage>& messages, const std::string& topic);
 
 // The messages the broker keeps under `filter`, as a new subscriber gets them.
 std::vector<ReceivedMessage> retained_messages(int port, const std::string& filter = "#");
