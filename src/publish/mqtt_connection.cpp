@@ -20,10 +20,13 @@ constexpr int kWillQos = 1;
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 // The library's texts end with a full stop; ours go inside a sentence.
-std::string library_error(int result, int savedErrno) {
-  std::string text = result == MOSQ_ERR_ERRNO ? std::strerror(savedErrno) : mosquitto_strerror(result);
+std::string without_full_stop(std::string text) {
   while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
   return text;
+}
+
+std::string library_error(int result, int savedErrno) {
+  return without_full_stop(result == MOSQ_ERR_ERRNO ? std::strerror(savedErrno) : mosquitto_strerror(result));
 }
 
 void check(int result, const std::string& what) {
@@ -175,7 +178,7 @@ void MqttConnection::on_connect(int result) {
   {
     const std::lock_guard lock(mutex_);
     if (result != 0) {
-      refusal_ = std::string("refused: ") + mosquitto_connack_string(result);
+      refusal_ = "refused: " + without_full_stop(mosquitto_connack_string(result));
       return;
     }
     connected_ = true;
@@ -196,8 +199,7 @@ void MqttConnection::on_disconnect() {
 void MqttConnection::on_log(int level, const char* text) {
   if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) == 0 || text == nullptr) return;
   const std::lock_guard lock(mutex_);
-  lastError_ = text;
-  while (!lastError_.empty() && (lastError_.back() == '.' || lastError_.back() == '\n')) lastError_.pop_back();
+  lastError_ = without_full_stop(text);
 }
 
 void MqttConnection::tell_once(const std::string& text) {
