@@ -1,5 +1,6 @@
 # The Debian package (cpack -G DEB, or scripts/package.sh): the three programs, their
-# data, the desktop files; the library dependencies are found by dpkg-shlibdeps.
+# data, the desktop files, the monitor service (installed, not enabled) and its defaults
+# file; the library dependencies (libmosquitto among them) are found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zv350)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -22,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zv350.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # setcap, which the post-install step runs; the font that has the window's characters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, fonts-wqy-microhei | fonts-noto-cjk")
+# conffiles: the monitor service's defaults file is the administrator's once edited.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst)
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
