@@ -1,6 +1,8 @@
 #include "publish/mqtt_connection.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -110,6 +112,11 @@ void MqttConnection::close(std::chrono::milliseconds wait) {
 }
 
 void MqttConnection::run(std::stop_token stop) {
+  // Ctrl-C and SIGTERM are the main thread's to take: it stops monitor cleanly.
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&mask, signal);
+  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
   mosquitto* m = client_->handle;
   ReconnectBackoff backoff(settings_.firstPause, settings_.longestPause);
   const std::string where = mqtt_url_text(settings_.url);
