@@ -162,10 +162,10 @@ void MqttConnection::run(std::stop_token stop) {
     if (stop.stop_requested()) break;
     if (lost) {
       backoff.reset();
-      tell_once("lost the connection to " + where + " (" + reason + "); connecting again");
+      tell_once(Told::Lost, "lost the connection to " + where + " (" + reason + "); connecting again");
     } else {
-      tell_once("cannot connect to " + where + ": " + reason + "; trying again, at most every " +
-                std::to_string(settings_.longestPause.count() / 1000) + " s");
+      tell_once(Told::CannotConnect, "cannot connect to " + where + ": " + reason + "; trying again, at most every " +
+                                         std::to_string(settings_.longestPause.count() / 1000) + " s");
     }
     if (!pause(stop, backoff.next())) break;
   }
@@ -195,7 +195,7 @@ void MqttConnection::on_connect(int result) {
     for (const auto& [topic, payload] : kept_)
       mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos, true);
   }
-  tell_once("connected to " + mqtt_url_text(settings_.url));
+  tell_once(Told::Connected, "connected to " + mqtt_url_text(settings_.url));
 }
 
 void MqttConnection::on_disconnect() {
@@ -209,11 +209,11 @@ void MqttConnection::on_log(int level, const char* text) {
   lastError_ = without_full_stop(text);
 }
 
-void MqttConnection::tell_once(const std::string& text) {
+void MqttConnection::tell_once(Told what, const std::string& text) {
   {
     const std::lock_guard lock(mutex_);
-    if (text == told_) return;
-    told_ = text;
+    if (what == told_) return;
+    told_ = what;
   }
   if (tell_) tell_(text);
 }

@@ -37,8 +37,9 @@ struct MqttSettings {
 
 class MqttConnection {
  public:
-  // Tells what happened to the connection, once per change ("connected to ...", "cannot
-  // connect to ...: reason"); called on the connection's own thread.
+  // Tells what happened to the connection, once per change of state ("connected to ...",
+  // "cannot connect to ...: reason", "lost the connection ..."); called on the
+  // connection's own thread.
   using Tell = std::function<void(const std::string&)>;
 
   // Sets the client up and starts connecting in the background. Throws
@@ -71,7 +72,10 @@ class MqttConnection {
   void on_connect(int result);
   void on_disconnect();
   void on_log(int level, const char* text);
-  void tell_once(const std::string& text);
+  // What was told last: a state is told when it differs from that, whatever its reason,
+  // so that a broker that stays away is told once however often it is tried.
+  enum class Told { Nothing, Connected, Lost, CannotConnect };
+  void tell_once(Told what, const std::string& text);
   static void connect_callback(mosquitto*, void* self, int result);
   static void disconnect_callback(mosquitto*, void* self, int result);
   static void log_callback(mosquitto*, void* self, int level, const char* text);
@@ -89,7 +93,7 @@ class MqttConnection {
   std::uint64_t connections_ = 0;
   std::string refusal_;    // why the broker refused the last attempt
   std::string lastError_;  // the library's last error line during an attempt
-  std::string told_;       // the last thing told
+  Told told_ = Told::Nothing;
 
   std::jthread thread_;  // last: it starts after everything it uses is made
 };
