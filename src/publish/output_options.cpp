@@ -37,13 +37,17 @@ std::optional<std::string> read_password(const std::string& file, std::string& w
   return password;
 }
 
+// Any of the options that only go with --mqtt.
+bool mqtt_details_given(const OutputOptionTexts& texts) {
+  const OutputOptionTexts none;
+  return !texts.mqttCaFile.empty() || !texts.mqttPasswordFile.empty() ||
+         texts.discoveryPrefix != none.discoveryPrefix || texts.baseTopic != none.baseTopic;
+}
+
 }  // namespace
 
 bool wants_outputs(const OutputOptionTexts& texts) {
-  const OutputOptionTexts none;
-  return !texts.mqttUrl.empty() || !texts.prometheusFile.empty() || !texts.mqttCaFile.empty() ||
-         !texts.mqttPasswordFile.empty() || texts.discoveryPrefix != none.discoveryPrefix ||
-         texts.baseTopic != none.baseTopic;
+  return !texts.mqttUrl.empty() || !texts.prometheusFile.empty() || mqtt_details_given(texts);
 }
 
 std::optional<CycleOutputSettings> output_settings(const OutputOptionTexts& texts, const char* passwordVariable,
@@ -60,10 +64,7 @@ std::optional<CycleOutputSettings> output_settings(const OutputOptionTexts& text
     settings.prometheusFile = file;
   }
   if (texts.mqttUrl.empty()) {
-    const OutputOptionTexts none;
-    if (!texts.mqttCaFile.empty() || !texts.mqttPasswordFile.empty() || texts.discoveryPrefix != none.discoveryPrefix ||
-        texts.baseTopic != none.baseTopic)
-      return refuse(why, "the --mqtt-... options need --mqtt");
+    if (mqtt_details_given(texts)) return refuse(why, "the --mqtt-... options need --mqtt");
     return settings;
   }
   if (!valid_topic_root(texts.discoveryPrefix))

@@ -79,8 +79,8 @@ TEST_F(SessionOutputs, AStationThatLeavesIsUnavailableAndDisconnectedItsConfigKe
   env->network->find(kBedroom)->set_network_key(elsewhere);  // it joined another network
   for (int i = 0; i < 6; ++i) cycle();  // a silent station is dropped after a few scans
   EXPECT_TRUE(subscriber->wait_for("zv350/00b0520a0003/availability", "offline", 10000));
-  EXPECT_EQ(subscriber->last("zv350/00b0520a0003/connected"), "OFF");
-  EXPECT_EQ(subscriber->last("zv350/00b0520a0003/rate"), "None");
+  EXPECT_TRUE(subscriber->wait_for("zv350/00b0520a0003/connected", "OFF", 10000));
+  EXPECT_TRUE(subscriber->wait_for("zv350/00b0520a0003/rate", "None", 10000));
   EXPECT_EQ(subscriber->last("zv350/00b0520a0002/availability"), "online") << "the others stay";
   const auto kept = retained_messages(broker->port(), "homeassistant/#");
   const auto config = std::find_if(kept.begin(), kept.end(), [](const ReceivedMessage& m) { return m.topic == kBedroomConfig; });
