@@ -1,5 +1,6 @@
 # The Debian package (cpack -G DEB, or scripts/package.sh): the three programs, the wire
-# helper, their data, the desktop files; the library dependencies are found by
+# helper, their data, the desktop files, the monitor service (installed, not enabled) and
+# its defaults file; the library dependencies (libmosquitto among them) are found by
 # dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zv350)
@@ -24,8 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # setcap and addgroup, which the post-install step runs for the wire helper; the font that
 # has the window's characters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, adduser, fonts-wqy-microhei | fonts-noto-cjk")
+# conffiles: the monitor service's defaults file is the administrator's once edited.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm
+    ${PROJECT_SOURCE_DIR}/cmake/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -20,6 +20,10 @@ packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           # the link history tab's graphs (Qt Charts needs Qt OpenGL's CMake files, which
           # its package does not bring)
           qt6-charts-dev libqt6opengl6-dev
+          # monitor's MQTT output (libmosquitto), and for its tests a real broker with
+          # its tools (mosquitto_passwd, mosquitto_sub), openssl for the TLS keys, the
+          # Prometheus client's parser for the textfile and systemd-analyze for the unit
+          libmosquitto-dev mosquitto mosquitto-clients openssl python3-prometheus-client systemd
           # the fuzzing build (scripts/fuzz.sh): clang with its libFuzzer and sanitizer
           # runtimes, and llvm-symbolizer for readable reports
           clang libclang-rt-14-dev llvm)

@@ -13,6 +13,7 @@
 #include "history/link_history.h"
 #include "history/time_text.h"
 #include "maintenance_cli.h"
+#include "monitor_outputs.h"
 #include "session/main_page_core.h"
 
 namespace zv {
@@ -23,6 +24,7 @@ struct MonitorOptions {
   bool csv = false;
   long count = 0;  // cycles; 0: until Ctrl-C
   int nic = -1;
+  OutputOptionTexts outputs;  // MQTT and Prometheus
 };
 
 // One line per station of a cycle: text, CSV row or a JSON document per line.
@@ -57,6 +59,8 @@ void print_cycle(const CliContext& c, const MonitorOptions& o, const LinkCycle& 
 // run or Ctrl-C; the cycles go into the link history like the window's. The state is
 // saved at the end.
 int run_monitor(CliContext& c, const MonitorOptions& o) {
+  std::unique_ptr<CycleOutputs> outputs;
+  if (wants_outputs(o.outputs) && !(outputs = make_cycle_outputs(o.outputs))) return kExitUsage;
   Session* session = start_session_on(c, o.nic);
   if (session == nullptr) return c.exitCode;
   // On simulated adapters an endless run keeps to the wall's pace; a counted one runs at once.
@@ -76,8 +80,13 @@ int run_monitor(CliContext& c, const MonitorOptions& o) {
     const StationBlock& block = session->current_block();
     const bool adapter = block.localPresent != 0 && c.page().full_scans() > before;
     const NameOf nameOf = names_of_records(session->records());
-    print_cycle(c, o, adapter ? cycle_of(block, c.wall_clock().now_ms()) : LinkCycle{c.wall_clock().now_ms(), {}},
-                adapter, nameOf);
+    const std::int64_t timeMs = c.wall_clock().now_ms();
+    print_cycle(c, o, adapter ? cycle_of(block, timeMs) : LinkCycle{timeMs, {}}, adapter, nameOf);
+    if (outputs) {
+      const int nic = session->transport.currentNic;
+      const InterfaceInfo* card = session->transport.nic_list_entry(nic);
+      outputs->publish(cycle_view(session->records(), nic, card != nullptr ? card->name : "", timeMs, adapter));
+    }
     if (const std::string& error = session->history.last_error(); !error.empty() && error != toldError) {
       std::fprintf(stderr, "zv350ctl: link history: %s\n", error.c_str());
       toldError = error;
@@ -92,6 +101,7 @@ int run_monitor(CliContext& c, const MonitorOptions& o) {
     }
   }
   session->cycle.stop_scan_timer();
+  if (outputs) outputs->close();
   c.save();
   session->transport.close_all_nics();
   return kExitOk;
@@ -112,6 +122,7 @@ void add_monitor_command(CLI::App& app, CliContext& context) {
   monitor->add_option("--count", options->count, "stop after this many cycles")->check(CLI::Range(1L, 100000000L));
   monitor->add_option("--nic", options->nic, "the current NIC (default: the first with an adapter)")
       ->check(CLI::Range(0, 7));
+  add_output_options(*monitor, options->outputs);
   monitor->callback([&context, options] { context.exitCode = run_monitor(context, *options); });
 }
 

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <system_error>
@@ -26,6 +29,31 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool write_all(int fd, std::string_view text) {
   return write_all(fd, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+int write_temporary_beside(const std::filesystem::path& path, std::string_view content, mode_t mode,
+                           std::string& temporary) {
+  temporary = path.string() + ".XXXXXX";
+  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
+  if (file.get() < 0) return errno;
+  int error = ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+  errno = 0;  // a write of nothing leaves it alone
+  if (error == 0 && !write_all(file.get(), content)) error = errno != 0 ? errno : EIO;
+  // Some file systems cannot flush a single file (EINVAL); the rename still keeps it whole.
+  if (error == 0 && ::fsync(file.get()) != 0 && errno != EINVAL) error = errno;
+  if (error == 0 && !file.close()) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+int replace_file(const std::filesystem::path& path, std::string_view content, mode_t mode) {
+  std::string temporary;
+  int error = write_temporary_beside(path, content, mode, temporary);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary.c_str());
+  }
+  return error;
 }
 
 void sync_folder(const std::filesystem::path& folder) {

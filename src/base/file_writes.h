@@ -2,9 +2,12 @@
 // Writing files so that a crash never leaves half of one, and putting aside a file that
 // cannot be read instead of emptying it.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -13,6 +16,18 @@ namespace zv {
 // errno telling which (EIO for a write that took nothing).
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 bool write_all(int fd, std::string_view text);
+
+// Writes `content` whole into a new file "<path>.XXXXXX" beside `path` with exactly `mode`
+// (whatever the umask), flushed to disk; its name goes into `temporary`. 0, or the errno of
+// the step that failed (nothing is left behind then).
+int write_temporary_beside(const std::filesystem::path& path, std::string_view content, mode_t mode,
+                           std::string& temporary);
+
+// Puts a file of `mode` holding `content` at `path` whole: written beside it first, then
+// renamed over it, so a reader (or a process killed at any moment) sees the old file or
+// the new one, never a part; a symbolic link at `path` is replaced, never written
+// through. 0, or the errno of the step that failed (the old file stays then).
+int replace_file(const std::filesystem::path& path, std::string_view content, mode_t mode);
 
 // Makes a finished rename in `folder` survive a crash as well.
 void sync_folder(const std::filesystem::path& folder);

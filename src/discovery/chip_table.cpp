@@ -34,4 +34,10 @@ std::string chip_named_version(std::uint8_t code, std::string_view versionText) 
   return named;
 }
 
+std::string_view chip_name_of_version(std::string_view namedVersion) {
+  for (const ChipRow& row : kChips)
+    if (namedVersion.starts_with(row.chipName)) return row.chipName;
+  return {};
+}
+
 }  // namespace zv

@@ -26,4 +26,7 @@ inline constexpr std::uint8_t kChipCodeLongHeader = 4;
 // text comes back whole.
 std::string chip_named_version(std::uint8_t code, std::string_view versionText);
 
+// The chip whose name a chip-named version text starts with; empty when none does.
+std::string_view chip_name_of_version(std::string_view namedVersion);
+
 }  // namespace zv

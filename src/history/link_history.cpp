@@ -16,11 +16,6 @@
 namespace zv {
 namespace {
 
-std::uint16_t whole_mbps(double rate) {
-  if (!(rate > 0)) return 0;  // NaN too
-  return static_cast<std::uint16_t>(std::min(rate, 65535.0));
-}
-
 std::vector<std::uint8_t> file_bytes(const std::vector<LinkCycle>& cycles) {
   std::vector<std::uint8_t> bytes(kHistoryFileHeader.begin(), kHistoryFileHeader.end());
   for (const LinkCycle& cycle : cycles) encode_cycle(cycle, bytes);
@@ -38,6 +33,11 @@ void insert_in_time_order(std::vector<LinkCycle>& cycles, LinkCycle cycle) {
 }
 
 }  // namespace
+
+std::uint16_t whole_mbps(double rate) {
+  if (!(rate > 0)) return 0;  // NaN too
+  return static_cast<std::uint16_t>(std::min(rate, 65535.0));
+}
 
 LinkCycle cycle_of(const StationBlock& block, std::int64_t timeMs) {
   LinkCycle cycle{timeMs, {}};

@@ -26,6 +26,9 @@ inline constexpr int kCompactEvery = 256;
 // Bytes read at most; a longer file (it cannot be ours) is read from this far before its end.
 inline constexpr std::size_t kMaxHistoryFileRead = 64u << 20;
 
+// A rate record's rate in whole Mbps, 0..65535; 0 for no rate (zero, negative or NaN).
+std::uint16_t whole_mbps(double rate);
+
 // The samples of one cycle: each station of `block` in use with a non-zero MAC, with its
 // current rate (whole Mbps, 0..65535) as rate, low and high; the counters of HomePlug 1.0
 // stations.

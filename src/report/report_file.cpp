@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/file_descriptor.h"
@@ -37,18 +36,6 @@ NewFileResult failed(int error, std::string* why) {
   return NewFileResult::Failed;
 }
 
-// Writes `content` whole into a new owner-only file beside `path`, named in `temporary`.
-// 0, or the errno of the step that failed (nothing is left behind then).
-int write_private_temporary(const std::filesystem::path& path, std::string_view content, std::string& temporary) {
-  temporary = path.string() + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // O_EXCL, mode 0600
-  if (file.get() < 0) return errno;
-  int error = fill_private_file(file.get(), content);
-  if (error == 0 && !file.close()) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
-}
-
 }  // namespace
 
 NewFileResult write_new_private_file(const std::filesystem::path& path, std::string_view content,
@@ -56,7 +43,7 @@ NewFileResult write_new_private_file(const std::filesystem::path& path, std::str
   // Written whole beside the path first and then put there only if nothing is there yet,
   // so a crash never leaves a cut report under the user's name.
   std::string temporary;
-  int error = write_private_temporary(path, content, temporary);
+  int error = write_temporary_beside(path, content, 0600, temporary);
   if (error != 0) return failed(error, why);
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
     return NewFileResult::Written;
@@ -82,12 +69,7 @@ NewFileResult write_new_private_file(const std::filesystem::path& path, std::str
 
 NewFileResult replace_with_private_file(const std::filesystem::path& path, std::string_view content,
                                         std::string* why) {
-  std::string temporary;
-  int error = write_private_temporary(path, content, temporary);
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ::unlink(temporary.c_str());
-  }
+  const int error = replace_file(path, content, 0600);
   return error == 0 ? NewFileResult::Written : failed(error, why);
 }
 

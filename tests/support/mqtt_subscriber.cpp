@@ -1,0 +1,107 @@
+#include "support/mqtt_subscriber.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace zv::test {
+
+MqttSubscriber::MqttSubscriber(int port, const std::string& filter) {
+  mosquitto_lib_init();
+  client_ = mosquitto_new(nullptr, true, this);
+  if (client_ == nullptr) throw std::runtime_error("mosquitto_new");
+  mosquitto_message_callback_set(client_, &MqttSubscriber::message_callback);
+  mosquitto_subscribe_callback_set(client_, &MqttSubscriber::subscribe_callback);
+  if (mosquitto_connect(client_, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS ||
+      mosquitto_subscribe(client_, nullptr, filter.c_str(), 1) != MOSQ_ERR_SUCCESS ||
+      mosquitto_loop_start(client_) != MOSQ_ERR_SUCCESS) {
+    mosquitto_destroy(client_);
+    throw std::runtime_error("cannot subscribe at port " + std::to_string(port));
+  }
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return subscribed_; })) {
+    lock.unlock();
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, false);
+    mosquitto_destroy(client_);
+    throw std::runtime_error("the subscription was not confirmed");
+  }
+}
+
+MqttSubscriber::~MqttSubscriber() {
+  mosquitto_disconnect(client_);
+  mosquitto_loop_stop(client_, false);
+  mosquitto_destroy(client_);
+  mosquitto_lib_cleanup();
+}
+
+std::vector<ReceivedMessage> MqttSubscriber::messages() const {
+  const std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+std::optional<std::string> last_payload(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+  const auto at = std::find_if(messages.rbegin(), messages.rend(),
+                               [&](const ReceivedMessage& m) { return m.topic == topic; });
+  if (at == messages.rend()) return std::nullopt;
+  return at->payload;
+}
+
+std::optional<std::string> MqttSubscriber::last(const std::string& topic) const {
+  const std::lock_guard lock(mutex_);
+  return last_payload(messages_, topic);
+}
+
+bool MqttSubscriber::wait_for(const std::string& topic, const std::string& payload, int timeoutMs) {
+  return wait_until([&](const std::vector<ReceivedMessage>& all) { return last_payload(all, topic) == payload; },
+                    timeoutMs);
+}
+
+bool MqttSubscriber::wait_until(const std::function<bool(const std::vector<ReceivedMessage>&)>& holds,
+                                int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return holds(messages_); });
+}
+
+void MqttSubscriber::wait_quiet(int quietMs, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock lock(mutex_);
+  for (std::size_t seen = messages_.size(); std::chrono::steady_clock::now() < deadline; seen = messages_.size()) {
+    changed_.wait_for(lock, std::chrono::milliseconds(quietMs));
+    if (messages_.size() == seen) return;
+  }
+}
+
+void MqttSubscriber::message_callback(mosquitto*, void* self, const mosquitto_message* message) {
+  auto* subscriber = static_cast<MqttSubscriber*>(self);
+  ReceivedMessage received{message->topic,
+                           std::string(static_cast<const char*>(message->payload),
+                                       static_cast<std::size_t>(message->payloadlen)),
+                           message->retain};
+  {
+    const std::lock_guard lock(subscriber->mutex_);
+    subscriber->messages_.push_back(std::move(received));
+  }
+  subscriber->changed_.notify_all();
+}
+
+void MqttSubscriber::subscribe_callback(mosquitto*, void* self, int, int, const int*) {
+  auto* subscriber = static_cast<MqttSubscriber*>(self);
+  {
+    const std::lock_guard lock(subscriber->mutex_);
+    subscriber->subscribed_ = true;
+  }
+  subscriber->changed_.notify_all();
+}
+
+std::vector<ReceivedMessage> retained_messages(int port, const std::string& filter) {
+  MqttSubscriber subscriber(port, filter);
+  subscriber.wait_quiet(300);
+  std::vector<ReceivedMessage> kept = subscriber.messages();
+  std::erase_if(kept, [](const ReceivedMessage& m) { return !m.retained; });
+  return kept;
+}
+
+}  // namespace zv::test
