@@ -5,10 +5,10 @@
 
 #include "base/printable_text.h"
 #include "discovery/chip_table.h"
-#include "discovery/device_records.h"
-#include "discovery/fixed_text.h"
 #include "history/history_csv.h"
 #include "history/link_history.h"
+#include "records/device_records.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "discovery/fixed_text.h"
 #include "publish/adapter_roster.h"
 #include "publish/adapter_view.h"
+#include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
 namespace zv {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "discovery/device_records.h"
 #include "publish/cycle_outputs.h"
+#include "records/device_records.h"
 #include "session/device_rename.h"
 #include "session/session_fixture.h"
 #include "sim/simulated_adapter.h"
