@@ -90,19 +90,12 @@ bool CliContext::make_environment() {
     }
     simulatedStartMs_ = std::min(*since, now);
   }
-  const std::filesystem::path file = find_scenario_file(program_folder(), options.scenario);
-  const bool bareName = !file.has_parent_path();
-  if (bareName && !std::filesystem::exists(file)) {
-    // A bare name that is no file here and no scenario where they are kept.
-    std::string looked;
-    for (const std::filesystem::path& folder : scenario_folders(program_folder()))
-      looked += (looked.empty() ? "" : ", ") + folder.string();
-    const std::string name = file.extension() == ".json" ? file.string() : file.string() + ".json";
-    std::fprintf(stderr, "zv350ctl: no scenario %s: looked for %s here and in %s\n",
-                 escape_for_terminal(options.scenario).c_str(), escape_for_terminal(name).c_str(), looked.c_str());
+  if (const std::string missing = scenario_not_found_text(program_folder(), options.scenario); !missing.empty()) {
+    std::fprintf(stderr, "zv350ctl: %s\n", escape_for_terminal(missing).c_str());
     exitCode = kExitUsage;
     return false;
   }
+  const std::filesystem::path file = find_scenario_file(program_folder(), options.scenario);
   try {
     simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(file.string()));
   } catch (const std::exception& e) {

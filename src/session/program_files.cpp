@@ -62,4 +62,15 @@ std::filesystem::path find_scenario_file(const std::filesystem::path& programFol
   return given;
 }
 
+std::string scenario_not_found_text(const std::filesystem::path& programFolder, std::string_view argument) {
+  const std::filesystem::path file = find_scenario_file(programFolder, argument);
+  std::error_code error;
+  if (file.has_parent_path() || std::filesystem::exists(file, error)) return "";
+  std::string looked;
+  for (const std::filesystem::path& folder : scenario_folders(programFolder))
+    looked += (looked.empty() ? "" : ", ") + folder.string();
+  const std::string name = file.extension() == ".json" ? file.string() : file.string() + ".json";
+  return "no scenario " + std::string(argument) + ": looked for " + name + " here and in " + looked;
+}
+
 }  // namespace zv

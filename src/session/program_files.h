@@ -6,6 +6,7 @@
 // the program.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +41,10 @@ std::vector<std::filesystem::path> scenario_folders(const std::filesystem::path&
 // the user typed.
 std::filesystem::path find_scenario_file(const std::filesystem::path& programFolder,
                                          std::string_view argument);
+
+// For a bare name that find_scenario_file found nowhere: "no scenario NAME: looked for
+// NAME.json here and in FOLDER, FOLDER, ..."; empty when `argument` names a path or a file
+// that is there.
+std::string scenario_not_found_text(const std::filesystem::path& programFolder, std::string_view argument);
 
 }  // namespace zv
