@@ -29,6 +29,7 @@ fi
 
 root=$(mktemp -d /var/tmp/zv350-root-XXXXXX)
 chmod 755 "$root"  # the root folder of the users inside
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
   for m in proc dev/pts dev sys; do umount -l "$root/$m" 2>/dev/null || true; done
   rm -rf "$root"
