@@ -169,16 +169,22 @@ Session* CliContext::start_page(int nic) {
       return nullptr;
     }
   }
-  view_->selectedNic = nic;
+  // The page starts as the window does; the chosen NIC is taken once it is known to have
+  // an adapter, so a NIC without one never becomes current.
+  view_->selectedNic = -1;
   const int scannedOn = t.currentNic;
   page_->start();
-  if (nic >= 0 && t.nicRecords[static_cast<std::size_t>(nic)].present == 0) {
-    session->cycle.stop_scan_timer();
-    t.close_all_nics();
-    std::fprintf(stderr, "zv350ctl: NIC %d has no local powerline adapter; the current NIC stays %d\n", nic,
-                 t.currentNic);
-    exitCode = kExitFailed;
-    return nullptr;
+  if (nic >= 0) {
+    if (t.nicRecords[static_cast<std::size_t>(nic)].present == 0) {
+      session->cycle.stop_scan_timer();
+      t.close_all_nics();
+      std::fprintf(stderr, "zv350ctl: NIC %d has no local powerline adapter; the current NIC stays %d\n", nic,
+                   t.currentNic);
+      exitCode = kExitFailed;
+      return nullptr;
+    }
+    view_->selectedNic = nic;
+    page_->select_local_adapter();
   }
   if (t.currentNic != scannedOn && t.current_nic_record().present != 0) page_->rescan("");
   return session;
