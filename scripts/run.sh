@@ -5,8 +5,8 @@
 # front end with them instead.
 #
 # Only what the run needs is installed and built: the programs' packages, and in a fresh
-# build/ a configuration without tests and benchmarks (scripts/test.sh adds them later in
-# the same folder); in a build/ that has them, only the programs' targets are built.
+# build/ a Release configuration without tests and benchmarks (scripts/test.sh adds them
+# later in the same folder); in a build/ that exists, only the programs' targets are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,7 +14,9 @@ dir=build
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$dir" -G Ninja -DZV_TESTS=OFF -DZV_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+  # Release: no debug information, which costs a third of the compile time.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCHMARKS=OFF \
+        "${launcher[@]}" >/dev/null
 fi
 ninja -C "$dir" zv350 zv350ctl zv_state_files >/dev/null
 scenario=sim/scenarios/av-home.json
