@@ -11,6 +11,7 @@
 #                                  also checks the words offered, with that program
 # The tools come from `scripts/install-deps.sh tests`. Exit status 77 when a tool a
 # chosen check needs is missing (a test runner's "skipped").
+# shellcheck disable=SC2317  # the checks are called by their names, at the end
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checks=("$@")
@@ -58,7 +59,7 @@ check_markers() {
   local found
   # Only whole marker lines as git writes them, so that a text may still mention them.
   found=$(tree_files | while IFS= read -r file; do
-    [ -f "$file" ] && grep -IHnE '^(<{7}|>{7})( |$)|^={7}$' "$file" || true
+    if [ -f "$file" ]; then grep -IHnE '^(<{7}|>{7})( |$)|^={7}$' "$file" || true; fi
   done)
   [ -z "$found" ] || fail "merge conflict markers:"$'\n'"$found"
 }
@@ -89,6 +90,7 @@ check_man() {
 # Sources the completion in a bash without any profile (no bash-completion helpers) and
 # presses Tab after `$1`; prints what it offers, one word a line, and any error.
 complete_words() {
+  # shellcheck disable=SC2016  # the script runs in the inner bash, which expands it
   env -i PATH="$PATH" ZV350CTL="${ZV350CTL:-}" bash --norc --noprofile -c '
     source data/zv350ctl.bash-completion
     complete -p zv350ctl >/dev/null
