@@ -23,7 +23,7 @@ flood() {
   for rate in 0 100 1000; do
     BUILD_DIR="$build" bash scripts/sim-veth.sh up sim/scenarios/av-home.json --flood "$rate" >/dev/null
     times=()
-    for run in $(seq "$runs"); do
+    for _ in $(seq "$runs"); do
       rm -rf "$work/data"
       start=$(date +%s.%N)
       ip netns exec zv-prog "$ctl" --data "$work/data" --json scan >"$work/scan.json"

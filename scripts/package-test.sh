@@ -33,6 +33,7 @@ fi
 root=$(mktemp -d /var/tmp/zv350-root-XXXXXX)
 chmod 755 "$root"  # the root folder of the users inside
 tag=$$
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
   for ns in "zvpkg-p$tag" "zvpkg-s$tag"; do
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done

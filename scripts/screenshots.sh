@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
-<<<<<<< HEAD
-# Writes a PNG of every tab of the window into FOLDER (default docs/), taken offscreen on
-# the simulated home network once the first scan cycle has filled the lists (the link
-# history tab with the hour that zv350ctl monitor recorded just before):
-=======
 # Writes a PNG of every tab of the window, of the add-device dialog and of the device
 # password dialog into FOLDER (default docs/), taken offscreen on the simulated home
-# network once the first scan cycle has filled the lists:
->>>>>>> 1539715 (bench/gui_key_road_gaps: the longest event-loop gap while the add, set-all and HomePlug 1.0 password roads run through the real window in real time; screenshots of the private network page and both device dialogs; README)
+# network once the first scan cycle has filled the lists (the link history tab with the
+# hour that zv350ctl monitor recorded just before):
 #   scripts/screenshots.sh [FOLDER] [SCENARIO]
 # Needs no display and no privileges. BUILD_DIR (default build/) holds the built zv350.
 set -euo pipefail
@@ -15,7 +10,9 @@ cd "$(dirname "$0")/.."
 folder=${1:-docs}
 scenario=${2:-sim/scenarios/av-home.json}
 build=${BUILD_DIR:-build}
-[ -x "$build/app/zv350/zv350" ] && [ -x "$build/app/zv350ctl/zv350ctl" ] || BUILD_DIR="$build" bash scripts/build.sh >/dev/null
+if [ ! -x "$build/app/zv350/zv350" ] || [ ! -x "$build/app/zv350ctl/zv350ctl" ]; then
+  BUILD_DIR="$build" bash scripts/build.sh >/dev/null
+fi
 data=$(mktemp -d)
 program=$(mktemp -d)
 trap 'rm -rf "$data" "$program"' EXIT

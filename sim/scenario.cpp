@@ -2,10 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "base/bounded_file.h"
 #include "sim/scenario_fields.h"
 #include "sim/sim_keys.h"
 
@@ -270,12 +269,11 @@ Scenario parse_scenario(std::string_view text) {
 }
 
 Scenario load_scenario_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw ScenarioError("cannot read scenario " + path);
-  std::stringstream text;
-  text << in.rdbuf();
+  const BoundedFile file = read_bounded_file(path, 1, kMaxScenarioFileSize);
+  if (!file.ok())
+    throw ScenarioError("cannot read scenario " + path + ": it " + file_problem_text(file, 1, kMaxScenarioFileSize));
   try {
-    return parse_scenario(text.str());
+    return parse_scenario(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
   } catch (const ScenarioError& e) {
     throw ScenarioError(path + ": " + e.what());
   }

@@ -106,6 +106,11 @@ class ScenarioError : public std::runtime_error {
 // unknown entry. Missing fields take the defaults above, the keys those of the family's
 // default network password, and the version text one that fits the chip code.
 Scenario parse_scenario(std::string_view json);
+// The largest scenario file read: the shipped ones are a few KiB; a bound keeps a wrong
+// path (a log, a disk image) from being read whole.
+inline constexpr std::size_t kMaxScenarioFileSize = 1u << 20;
+// Reads and parses a regular file of 1 byte to kMaxScenarioFileSize (a device, a FIFO or a
+// folder is refused unread); throws ScenarioError saying why it cannot be used.
 Scenario load_scenario_file(const std::string& path);
 
 // Defaults of a fresh adapter of `family` at `mac`: factory key = current key = the key of

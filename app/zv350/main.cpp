@@ -10,12 +10,16 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "measure.h"
 #include "session/instance_lock.h"
 #include "session/program_files.h"
+#include "report/build_date.h"
 #include "report/host_facts.h"
 #include "state/known_devices.h"
 #include "sim/simulated_environment.h"
@@ -164,11 +168,29 @@ void measure(zv::ui::GuiSystem& gui, int seconds) {
 
 }  // namespace
 
+// Whether the command line asks only for the usage or the version, which need no display.
+bool asks_help_or_version(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h" || word == "--version") return true;
+  }
+  return false;
+}
+
+// Whether Qt can be expected to find a screen: a display, a Wayland socket, or a platform
+// chosen on purpose (offscreen for pictures and tests).
+bool display_expected(int argc, char** argv) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM")) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "-platform") return true;
+  return false;
+}
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   Options options;
   CLI::App cli{"zv350: HomePlug powerline adapters"};
-  cli.add_option("--simulate", options.scenario,
+  cli.set_version_flag("--version", std::string("zv350 ") + ZV_VERSION + ", built " + zv::build_date());
+  CLI::Option* simulate = cli.add_option("--simulate", options.scenario,
                  "run on the simulated adapters of a scenario: a file, or the name of an installed one "
                  "such as av-home (no privileges needed)");
   cli.add_option("--data", options.data, "keep the saved state in this folder");
@@ -179,6 +201,21 @@ int main(int argc, char** argv) {
                  "print start-up times, event-loop gaps over this many seconds of scanning and "
                  "during a rescan, and the memory; then quit")
       ->check(CLI::Range(1, 24 * 3600));
+  // The usage and the version come before the application, which aborts without a display.
+  if (asks_help_or_version(argc, argv)) {
+    try {
+      cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+      return cli.exit(e) == 0 ? 0 : 2;
+    }
+  }
+  if (!display_expected(argc, argv)) {
+    std::fprintf(stderr,
+                 "zv350: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); zv350ctl does the same from a "
+                 "terminal\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -197,9 +234,18 @@ int main(int argc, char** argv) {
   zv::Clock* clock = &realClock;
   zv::CaptureBackend* backend = nullptr;
   std::unique_ptr<zv::sim::SimulatedEnvironment> simulated;
-  if (options.scenario.empty()) {
+  if (simulate->count() == 0) {
     backend = &wire.backend();
   } else {
+    // An empty name must never fall back to the real network.
+    if (options.scenario.empty()) {
+      std::fprintf(stderr, "zv350: --simulate needs a scenario: a file, or a name such as av-home\n");
+      return 2;
+    }
+    if (const std::string missing = zv::scenario_not_found_text(programFolder, options.scenario); !missing.empty()) {
+      std::fprintf(stderr, "zv350: %s\n", missing.c_str());
+      return 2;
+    }
     try {
       simulated = std::make_unique<zv::sim::SimulatedEnvironment>(zv::sim::load_scenario_file(zv::find_scenario_file(programFolder, options.scenario).string()));
     } catch (const std::exception& e) {

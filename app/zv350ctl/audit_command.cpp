@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,20 @@
 namespace zv {
 namespace {
 
+// The zv350ctl command that does what a finding's fix does in the window; empty when no
+// command can (other adapters are needed).
+std::string fix_command(const AuditFinding& f) {
+  switch (f.fix) {
+    case AuditFix::PrivateNetworkPage: return "zv350ctl set-network NAME --all";
+    case AuditFix::DevicePasswordDialog:
+      return "zv350ctl device-password " + (f.devices.empty() ? std::string("MAC") : format_mac(f.devices.front())) +
+             " PASSWORD";
+    case AuditFix::FirmwareUpgrade: return "zv350ctl upgrade-turbo --img FILE";
+    case AuditFix::HomePlugAvAdapters: break;
+  }
+  return "";
+}
+
 nlohmann::ordered_json audit_document(int nic, bool adapter, const std::vector<AuditFinding>& findings) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const AuditFinding& f : findings) {
@@ -25,13 +40,14 @@ nlohmann::ordered_json audit_document(int nic, bool adapter, const std::vector<A
                     {"reason", f.reason},
                     {"action", f.action},
                     {"fix", audit_fix_name(f.fix)},
+                    {"command", fix_command(f)},
                     {"devices", devices}});
   }
   return {{"nic", nic}, {"adapter", adapter}, {"findings", list}};
 }
 
 int run_audit(CliContext& c, int nic) {
-  Session* session = start_session_on(c, nic);
+  Session* session = c.start_page(nic);
   if (session == nullptr) return c.exitCode;
   // The stations and their records come with the first cycle's full scan.
   if (c.timer().running()) c.run_cycles(1);
@@ -47,10 +63,17 @@ int run_audit(CliContext& c, int nic) {
                             .c_str());
   } else if (adapter) {
     std::printf("%s\n", audit_status_line(true, findings).c_str());
-    for (const AuditFinding& f : findings)
+    for (const AuditFinding& f : findings) {
       std::printf("\n[%s] %s\n  %s\n  -> %s\n", f.id.c_str(), escape_for_terminal(f.title).c_str(),
                   escape_for_terminal(f.reason).c_str(), escape_for_terminal(f.action).c_str());
+      if (const std::string command = fix_command(f); !command.empty()) std::printf("     %s\n", command.c_str());
+    }
   }
+  if (!adapter)
+    std::fprintf(stderr, "zv350ctl: nothing to check: %s\n",
+                 session->transport.nicCount == 0
+                     ? "no Ethernet interface was found"
+                     : "no NIC has a local powerline adapter (zv350ctl nics lists the NICs)");
   return adapter ? kExitOk : kExitFailed;
 }
 

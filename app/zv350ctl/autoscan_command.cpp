@@ -15,9 +15,8 @@ namespace zv {
 namespace {
 
 int run_autoscan(CliContext& c, bool on, int cycles) {
-  Session* session = c.open_session();
+  Session* session = c.start_page(-1);
   if (session == nullptr) return c.exitCode;
-  c.page().start();
   const int before = c.page().full_scans();
   const std::string status = set_auto_scan(session->prefs, session->cycle, on);
   const long ticks = c.run_cycles(cycles);

@@ -1,5 +1,6 @@
 #include "cli_context.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "base/printable_text.h"
@@ -9,6 +10,7 @@
 #include "session/capture_permission.h"
 #include "session/program_files.h"
 #include "state/data_folder.h"
+#include "state/state_file.h"
 
 namespace zv {
 
@@ -27,8 +29,55 @@ void CliPageView::update_device_list() {
   }
 }
 
+namespace {
+
+// The time of day of a simulated run: it follows the virtual clock from its start (now or
+// --simulated-since) but never runs ahead of the real time, so nothing is ever stamped in
+// the future even when simulated cycles run faster than the wall.
+class SimulatedWallClock final : public WallClock {
+ public:
+  SimulatedWallClock(Clock& clock, std::int64_t startMs) : following_(clock, startMs) {}
+  std::int64_t now_ms() override { return std::min(following_.now_ms(), system_.now_ms()); }
+
+ private:
+  FollowingWallClock following_;
+  SystemWallClock system_;
+};
+
+const char* state_fault_text(StateFileFault fault) {
+  switch (fault) {
+    case StateFileFault::None: return "";
+    case StateFileFault::ShortRead: return "it ends too early";
+    case StateFileFault::OldVersion: return "its version is older than 306";
+    case StateFileFault::NegativeCurrentNic: return "its current NIC is negative";
+    case StateFileFault::BadDeviceCount: return "its device count is outside 1..32";
+  }
+  return "";
+}
+
+}  // namespace
+
+void tell_unreadable_state(const std::filesystem::path& file, const char* why,
+                           const std::filesystem::path& keptAs) {
+  if (keptAs.empty())
+    std::fprintf(stderr, "zv350ctl: the state file %s cannot be read (%s) and could not be moved aside\n",
+                 file.c_str(), why);
+  else
+    std::fprintf(stderr,
+                 "zv350ctl: the state file %s cannot be read (%s); it was kept as %s and the program goes on "
+                 "with empty tables\n",
+                 file.c_str(), why, keptAs.c_str());
+}
+
+std::string CliContext::global_options_problem() const {
+  if (options.simulate && options.scenario.empty())
+    return "--simulate needs a scenario: a file, or a name such as av-home";
+  if (!options.simulate && !options.simulatedSince.empty()) return "--simulated-since needs --simulate";
+  return "";
+}
+
 bool CliContext::make_environment() {
-  if (options.scenario.empty() || simulated_) return true;
+  if (!options.simulate || simulated_) return true;
   const std::int64_t now = SystemWallClock().now_ms();
   simulatedStartMs_ = now;
   if (!options.simulatedSince.empty()) {
@@ -39,12 +88,18 @@ bool CliContext::make_environment() {
       exitCode = kExitUsage;
       return false;
     }
-    simulatedStartMs_ = *since;
+    simulatedStartMs_ = std::min(*since, now);
   }
+  if (const std::string missing = scenario_not_found_text(program_folder(), options.scenario); !missing.empty()) {
+    std::fprintf(stderr, "zv350ctl: %s\n", escape_for_terminal(missing).c_str());
+    exitCode = kExitUsage;
+    return false;
+  }
+  const std::filesystem::path file = find_scenario_file(program_folder(), options.scenario);
   try {
-    simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(find_scenario_file(program_folder(), options.scenario).string()));
+    simulated_ = std::make_unique<sim::SimulatedEnvironment>(sim::load_scenario_file(file.string()));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zv350ctl: %s\n", e.what());
+    std::fprintf(stderr, "zv350ctl: %s\n", escape_for_terminal(e.what()).c_str());
     exitCode = kExitUsage;
     return false;
   }
@@ -53,13 +108,13 @@ bool CliContext::make_environment() {
 
 WallClock& CliContext::wall_clock() {
   if (!simulated_) return systemWall_;
-  if (!simulatedWall_) simulatedWall_ = std::make_unique<FollowingWallClock>(simulated_->clock, simulatedStartMs_);
+  if (!simulatedWall_) simulatedWall_ = std::make_unique<SimulatedWallClock>(simulated_->clock, simulatedStartMs_);
   return *simulatedWall_;
 }
 
 std::filesystem::path CliContext::data_folder() {
   if (dataFolder_.empty())
-    dataFolder_ = data_folder_for(options.data, !options.scenario.empty(), notice_, "zv350ctl");
+    dataFolder_ = data_folder_for(options.data, options.simulate, notice_, "zv350ctl");
   if (dataFolder_.empty()) {
     std::fprintf(stderr, "zv350ctl: the data folder cannot be made\n");
     exitCode = kExitUsage;
@@ -90,8 +145,49 @@ Session* CliContext::open_session() {
   session_->discovery.trace = options.verbose ? stderr : nullptr;
   view_ = std::make_unique<CliPageView>(*session_);
   page_ = std::make_unique<MainPageCore>(*session_, *view_);
-  session_->load_state();
+  const LoadOutcome loaded = session_->load_state();
+  if (loaded.result == LoadResult::KeptAside)
+    tell_unreadable_state(session_->stateContext.stateFile, state_fault_text(loaded.fault), loaded.keptAsidePath);
   return session_.get();
+}
+
+Session* CliContext::start_page(int nic) {
+  Session* session = open_session();
+  if (session == nullptr) return nullptr;
+  Transport& t = session->transport;
+  if (nic >= 0) {
+    t.open_all_nics();
+    const int count = t.nicCount;
+    t.close_all_nics();
+    if (nic >= count) {
+      if (count == 0)
+        std::fprintf(stderr, "zv350ctl: there is no NIC %d: no Ethernet interface was found\n", nic);
+      else
+        std::fprintf(stderr, "zv350ctl: there is no NIC %d: the NICs are 0..%d (zv350ctl nics lists them)\n", nic,
+                     count - 1);
+      exitCode = kExitUsage;
+      return nullptr;
+    }
+  }
+  // The page starts as the window does; the chosen NIC is taken once it is known to have
+  // an adapter, so a NIC without one never becomes current.
+  view_->selectedNic = -1;
+  const int scannedOn = t.currentNic;
+  page_->start();
+  if (nic >= 0) {
+    if (t.nicRecords[static_cast<std::size_t>(nic)].present == 0) {
+      session->cycle.stop_scan_timer();
+      t.close_all_nics();
+      std::fprintf(stderr, "zv350ctl: NIC %d has no local powerline adapter; the current NIC stays %d\n", nic,
+                   t.currentNic);
+      exitCode = kExitFailed;
+      return nullptr;
+    }
+    view_->selectedNic = nic;
+    page_->select_local_adapter();
+  }
+  if (t.currentNic != scannedOn && t.current_nic_record().present != 0) page_->rescan("");
+  return session;
 }
 
 long CliContext::run_cycles(int cycles) {

@@ -27,7 +27,14 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the operation failed or was refused
 inline constexpr int kExitUsage = 2;   // bad usage or input
 
+// Says on standard error that the state file `file` could not be read (`why`) and where
+// the unreadable copy went (`keptAs`, empty when it could not be moved): the one sentence
+// of every command that meets such a file.
+void tell_unreadable_state(const std::filesystem::path& file, const char* why,
+                           const std::filesystem::path& keptAs);
+
 struct GlobalOptions {
+  bool simulate = false;  // --simulate was given (an empty SCENARIO is refused, never the real wire)
   std::string scenario;  // --simulate: run on the simulated adapters of this file
   std::string data;      // --data: the state's folder
   bool json = false;     // one JSON document on standard output
@@ -68,6 +75,9 @@ class CliContext {
   // The wire of the options: the scenario's simulated network, or libpcap. False (told
   // on standard error, exit status 2) when the scenario or --simulated-since cannot be read.
   bool make_environment();
+  // Checks the global options once they are parsed: an empty --simulate or a
+  // --simulated-since without it is refused. The refusal's sentence; empty when fine.
+  std::string global_options_problem() const;
   CaptureBackend& backend() {
     if (simulated_) return simulated_->backend;
     return wire_.backend();
@@ -91,8 +101,15 @@ class CliContext {
 
   // A session on the environment with the single-instance lock held and the saved state
   // loaded, ready for the main page's start. Null (told, exit status set) when the
-  // environment, the folder or the lock cannot be had.
+  // environment, the folder or the lock cannot be had. A state file that cannot be read is
+  // told (tell_unreadable_state) as the window keeps it aside.
   Session* open_session();
+  // open_session, then the main page's first scan with NIC `nic` chosen (-1: the first
+  // with an adapter). Null, exit status set, told, nothing chosen: `nic` beyond the NICs
+  // there are (2), or no local adapter on NIC `nic` (1). When the first scan ran on another
+  // NIC than the one that became current, the page rescans, so the current NIC's network
+  // is known before the cycle (else the cycle's first full scan clears what it found).
+  Session* start_page(int nic);
   MainPageCore& page() { return *page_; }
   CliPageView& view() { return *view_; }
   ManualTimer& timer() { return timer_; }
@@ -110,7 +127,7 @@ class CliContext {
  private:
   RealClock realClock_;
   SystemWallClock systemWall_;
-  std::unique_ptr<FollowingWallClock> simulatedWall_;
+  std::unique_ptr<WallClock> simulatedWall_;
   std::int64_t simulatedStartMs_ = 0;
   SystemWire wire_{program_folder()};
   std::unique_ptr<sim::SimulatedEnvironment> simulated_;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace zv {
 namespace {
@@ -31,10 +32,23 @@ bool ask_terminal() {
   return line[0] == 'y' || line[0] == 'Y';
 }
 
+// Sentences printed beside the roads' texts that say too little on their own.
+struct Explanation {
+  std::string_view text;
+  const char* explanation;
+};
+constexpr Explanation kExplanations[] = {
+    {"无法设置远程设备的NMK!",
+     "no adapter took the network key sent under the typed device password: check that it is the password "
+     "printed on the new adapter and that the adapter is plugged in on the same mains wiring"},
+};
+
 }  // namespace
 
 NoticeAnswer CliNotice::show(const Notice& notice) {
   std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
+  for (const Explanation& e : kExplanations)
+    if (notice.text == e.text) std::fprintf(stderr, "zv350ctl: %s\n", e.explanation);
   if (!is_question(notice.buttons)) {
     lastMessage = notice.text;
     return default_answer(notice.buttons);

@@ -37,11 +37,16 @@ NameOf saved_names(const std::filesystem::path& dataFolder) {
 
 void print_summary(const std::vector<StationSeries>& all, const NameOf& nameOf, std::FILE* out) {
   if (all.empty()) std::fprintf(out, "no samples\n");
+  // The samples are those the CSV has, one per cycle that listed the station; the rates
+  // are of those that had one.
   for (const StationSeries& s : all) {
-    std::fprintf(out, "%s  %-16s %-12s %6zu samples  min %5u  median %5u  max %5u Mbps  %zu drops  last %s\n",
+    const auto rate = [&s](std::uint16_t mbps) { return s.points.empty() ? std::string("-") : std::to_string(mbps); };
+    std::fprintf(out,
+                 "%s  %-16s %-12s %6zu samples (%zu with a rate)  min %5s  median %5s  max %5s Mbps  %zu drops  "
+                 "last %s\n",
                  format_mac(s.mac).c_str(), escape_for_terminal(nameOf(s.mac)).c_str(),
-                 device_type_text(s.deviceType).c_str(), s.points.size(), s.minMbps, s.medianMbps, s.maxMbps,
-                 s.drops, iso8601_local(s.lastSeenMs).c_str());
+                 device_type_text(s.deviceType).c_str(), s.samples, s.points.size(), rate(s.minMbps).c_str(),
+                 rate(s.medianMbps).c_str(), rate(s.maxMbps).c_str(), s.drops, iso8601_local(s.lastSeenMs).c_str());
   }
 }
 
@@ -51,7 +56,8 @@ nlohmann::json summary_document(const std::vector<StationSeries>& all, const Nam
     stations.push_back({{"mac", format_mac(s.mac)},
                         {"name", nameOf(s.mac)},
                         {"type", device_type_text(s.deviceType)},
-                        {"samples", s.points.size()},
+                        {"samples", s.samples},
+                        {"ratedSamples", s.points.size()},
                         {"minMbps", s.minMbps},
                         {"medianMbps", s.medianMbps},
                         {"maxMbps", s.maxMbps},
@@ -63,6 +69,10 @@ nlohmann::json summary_document(const std::vector<StationSeries>& all, const Nam
 // Reads the link history of the data folder (never writes it, takes no lock) and prints
 // the CSV, or each station's summary over the chosen time.
 int run_history(CliContext& c, const HistoryOptions& o) {
+  if (o.csv && c.options.json) {
+    std::fprintf(stderr, "zv350ctl: --csv and --json each choose how the history is printed; give one of them\n");
+    return kExitUsage;
+  }
   MacAddress only{};
   if (!o.mac.empty()) {
     const auto mac = parse_mac(o.mac);

@@ -4,19 +4,22 @@
 
 #include <cstdio>
 
+#include "base/bounded_file.h"
+#include "base/printable_text.h"
+
 namespace zv {
 
 std::atomic<bool> InterruptGuard::flag_{false};
 
-Session* start_session_on(CliContext& c, int nic) {
-  Session* session = c.open_session();
-  if (session == nullptr) return nullptr;
-  if (nic >= 0) {
-    session->transport.currentNic = nic;
-    c.view().selectedNic = nic;
-  }
-  c.page().start();
-  return session;
+
+int check_named_file(const char* option, const std::string& path, std::size_t minimum, std::size_t maximum,
+                     std::string& why) {
+  const BoundedFile file = read_bounded_file(path, minimum, maximum);
+  if (file.ok()) return kExitOk;
+  why = std::string(option) + " " + escape_for_terminal(path) + " " + file_problem_text(file, minimum, maximum);
+  std::fprintf(stderr, "zv350ctl: %s; nothing was sent\n", why.c_str());
+  const bool badSize = file.problem == FileProblem::TooShort || file.problem == FileProblem::TooLong;
+  return badSize ? kExitFailed : kExitUsage;
 }
 
 bool ask_before_acting(CliContext& c, const char* text, const char* caption) {

@@ -1,6 +1,5 @@
 #pragma once
-// What reset, upgrade and upgrade-turbo share: the session started on the chosen NIC, the
-// question asked before acting, Ctrl-C while a road runs, and a progress line that is
+// What reset, upgrade and upgrade-turbo share: the question asked before acting, Ctrl-C while a road runs, and a progress line that is
 // rewritten in place on a terminal.
 
 #include <atomic>
@@ -14,10 +13,13 @@
 
 namespace zv {
 
-// Opens the session and runs the main page's first scan with NIC `nic` (0..7) as the
-// current one, or the first NIC with an adapter (-1). Null when no session could be had
-// (exit status set).
-Session* start_session_on(CliContext& c, int nic);
+// Checks a file named by option `option` before anything is scanned, asked or sent: kExitOk
+// when it is a regular file of `minimum` to `maximum` bytes; else told on standard error with
+// the reason and kExitUsage when it cannot be read as a file at all (missing, no permission,
+// a folder, a device), kExitFailed when its size is one no such file can have. The
+// refusal's sentence goes into `why` too, for the outcome document.
+int check_named_file(const char* option, const std::string& path, std::size_t minimum, std::size_t maximum,
+                     std::string& why);
 
 // Asks `text` (OK/Cancel, caption `caption`) through the notices: --yes or the terminal
 // answers. True when agreed.

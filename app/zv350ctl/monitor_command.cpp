@@ -7,6 +7,7 @@
 
 #include "base/printable_text.h"
 #include "base/virtual_clock.h"
+#include "base/wall_clock.h"
 #include "commands.h"
 #include "history/device_names.h"
 #include "history/history_csv.h"
@@ -61,11 +62,19 @@ void print_cycle(const CliContext& c, const MonitorOptions& o, const LinkCycle& 
 int run_monitor(CliContext& c, const MonitorOptions& o) {
   std::unique_ptr<CycleOutputs> outputs;
   if (wants_outputs(o.outputs) && !(outputs = make_cycle_outputs(o.outputs))) return kExitUsage;
-  Session* session = start_session_on(c, o.nic);
+  Session* session = c.start_page(o.nic);
   if (session == nullptr) return c.exitCode;
-  // On simulated adapters an endless run keeps to the wall's pace; a counted one runs at once.
-  if (auto* virtualClock = dynamic_cast<VirtualClock*>(&c.clock()); virtualClock && o.count == 0)
-    virtualClock->pace_with_real_time();
+  // Simulated adapters answer in real time: the cycles keep to the wall's pace. A run
+  // started back in time (--simulated-since) runs at once until it reaches now, so that it
+  // fills the history up to now and never stamps a time still to come.
+  auto* virtualClock = dynamic_cast<VirtualClock*>(&c.clock());
+  const auto pace_once_caught_up = [&c, &virtualClock] {
+    if (virtualClock != nullptr && c.wall_clock().now_ms() >= SystemWallClock().now_ms()) {
+      virtualClock->pace_with_real_time();
+      virtualClock = nullptr;
+    }
+  };
+  pace_once_caught_up();
   InterruptGuard interrupt(true);
   Clock& clock = c.clock();
   const auto intervalUs = static_cast<std::uint64_t>(o.intervalSeconds * 1e6);
@@ -73,6 +82,7 @@ int run_monitor(CliContext& c, const MonitorOptions& o) {
   std::string toldError;
   bool stop = false;
   for (long round = 0; !stop && !InterruptGuard::take(); ++round) {
+    pace_once_caught_up();
     const std::uint64_t startUs = clock.now_us();
     if (!c.timer().running()) c.page().begin_scan();  // no adapter yet: look again
     const int before = c.page().full_scans();

@@ -17,6 +17,7 @@
 #include "security/key_derivation.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
+#include "typed_names.h"
 
 namespace zv {
 namespace {
@@ -78,9 +79,8 @@ void print(CliContext& c, const nlohmann::json& doc, const std::string& text) {
 // stations have their records as on the page the user acts from; null (exit status set)
 // when there is no session or no local adapter to work with.
 Session* start_page(CliContext& c) {
-  Session* session = c.open_session();
+  Session* session = c.start_page(-1);
   if (session == nullptr) return nullptr;
-  c.page().start();
   c.run_cycles(1);
   if (session->transport.current_nic_record().present == 0) {
     std::fprintf(stderr, "[%s] %s\n", "错误", kNoAdapterRescanText);
@@ -181,6 +181,10 @@ std::vector<std::string> listed_passwords(Session& session) {
 }
 
 int run_add_device(CliContext& c, const std::string& utf8Name, const std::string& password) {
+  if (const std::string problem = device_name_problem(utf8Name); !problem.empty()) {
+    std::fprintf(stderr, "zv350ctl: %s\n", problem.c_str());
+    return kExitUsage;
+  }
   Session* session = start_page(c);
   if (session == nullptr) return c.exitCode;
   DiscoveryState& s = session->records();
@@ -207,6 +211,9 @@ int run_add_device(CliContext& c, const std::string& utf8Name, const std::string
       std::fprintf(stderr, "zv350ctl: the new device did not show up in the list\n");
     }
   }
+  if (exit != kExitOk)
+    print(c, {{"name", utf8Name}, {"result", "failed"}, {"text", c.notice().lastMessage}, {"operationMs", operationMs}},
+          "");
   session->cycle.stop_scan_timer();
   c.save();
   session->transport.close_all_nics();
@@ -220,7 +227,7 @@ void add_network_commands(CLI::App& app, CliContext& context) {
   CLI::App* setNetwork = app.add_subcommand(
       "set-network", "apply a network name (the network password) to the local adapter only (--local) "
                      "or to every adapter whose device password is known (--all; asks first)");
-  setNetwork->add_option("NAME", network->name, "the network name, 4-24 characters of 0x20..0x7F");
+  setNetwork->add_option("NAME", network->name, "the network name, 4-24 bytes of ASCII 0x20..0x7F");
   setNetwork->add_flag("--default", network->useDefault, "the public network: the standard's default name");
   CLI::Option* local = setNetwork->add_flag("--local", network->local, "set the local adapter only");
   CLI::Option* all = setNetwork->add_flag("--all", network->all, "set every adapter whose password is known");
@@ -231,6 +238,13 @@ void add_network_commands(CLI::App& app, CliContext& context) {
       std::fprintf(stderr, "zv350ctl: set-network needs NAME or --default, and --local or --all\n");
       context.exitCode = kExitUsage;
       return;
+    }
+    if (named) {
+      if (const std::string problem = network_name_problem(network->name); !problem.empty()) {
+        std::fprintf(stderr, "zv350ctl: %s\n", problem.c_str());
+        context.exitCode = kExitUsage;
+        return;
+      }
     }
     context.exitCode = run_set_network(context, *network);
   });
@@ -247,7 +261,9 @@ void add_network_commands(CLI::App& app, CliContext& context) {
   auto add = std::make_shared<std::pair<std::string, std::string>>();
   CLI::App* addDevice = app.add_subcommand(
       "add-device", "bring a new adapter into the network by the device password printed on it");
-  addDevice->add_option("--name", add->first, "the name the new device gets, 1-31 bytes")->required();
+  addDevice->add_option("--name", add->first,
+                        "the name the new device gets, 1-31 bytes in CP936 (a Chinese character takes two)")
+      ->required();
   addDevice->add_option("--password", add->second, "the password printed on the device")->required();
   addDevice->callback([&context, add] { context.exitCode = run_add_device(context, add->first, add->second); });
 }

@@ -61,13 +61,8 @@ int run_report(CliContext& c, const ReportOptions& o) {
     std::fprintf(stderr, "zv350ctl: %s already exists; the report is written only into a new file\n", o.out.c_str());
     return kExitFailed;
   }
-  Session* session = c.open_session();
+  Session* session = c.start_page(o.nic);
   if (session == nullptr) return c.exitCode;
-  if (o.nic >= 0) {
-    session->transport.currentNic = o.nic;
-    c.view().selectedNic = o.nic;
-  }
-  c.page().start();
   c.run_cycles(o.cycles);
   session->cycle.stop_scan_timer();
   c.save();
@@ -92,14 +87,21 @@ void add_report_command(CLI::App& app, CliContext& context) {
   auto options = std::make_shared<ReportOptions>();
   CLI::App* report = app.add_subcommand(
       "report", "scan, run the scan cycle, and write the diagnostics report (host, adapters, device history)");
-  report->add_option("--out", options->out, "write it into FILE, a new file readable by its owner only");
+  CLI::Option* out = report->add_option("--out", options->out, "write it into FILE, a new file readable by its owner only");
   report->add_flag("--redact", options->redact,
-                   "leave out network names, device passwords, host and user names, MACs but their vendor "
-                   "prefix, and times of day, so it can be shared");
+                   "leave out network names, device passwords, device names, host and user names, MACs but "
+                   "their vendor prefix, and times of day, so it can be shared");
   report->add_option("--cycles", options->cycles, "scan cycles to run after the first scan")
       ->check(CLI::Range(0, 10000));
   report->add_option("--nic", options->nic, "the current NIC, whose device history is listed")->check(CLI::Range(0, 7));
-  report->callback([&context, options] { context.exitCode = run_report(context, *options); });
+  report->callback([&context, options, out] {
+    if (out->count() > 0 && options->out.empty()) {
+      std::fprintf(stderr, "zv350ctl: --out needs a file name (without --out the report goes to standard output)\n");
+      context.exitCode = kExitUsage;
+      return;
+    }
+    context.exitCode = run_report(context, *options);
+  });
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -14,22 +15,35 @@
 namespace zv {
 namespace {
 
+// The question in a terminal's words (the window's asks to click its OK button).
+std::string reset_question(const std::string& adapter, int nic) {
+  return "this restores the factory settings of the local adapter " + adapter + " on NIC " + std::to_string(nic) +
+         ": its network name and keys go back to the public network's";
+}
+
 int run_reset(CliContext& c, int nic) {
-  Session* session = start_session_on(c, nic);
+  Session* session = c.start_page(nic);
   if (session == nullptr) return c.exitCode;
   int status = kExitFailed;
   nlohmann::ordered_json outcome{{"command", "reset"}};
   {
     FactoryReset reset(session->discovery, session->cycle);
-    const Transport& t = session->transport;
+    Transport& t = session->transport;
     outcome["nic"] = reset.nic();
     outcome["adapter"] = format_mac(t.nicRecords[static_cast<std::size_t>(std::clamp(reset.nic(), 0, kMaxNics - 1))].localMac);
+    const int resetNic = std::clamp(reset.nic(), 0, kMaxNics - 1);
+    const NicRecord& record = t.nicRecords[static_cast<std::size_t>(resetNic)];
     if (!reset.possible()) {
-      c.notice().show(Notice{texts::kResetFailed, texts::kResetDialogCaption, NoticeIcon::Error,
-                             NoticeButtons::Ok, kMainPageOwner});
+      // The window offers no reset for these; say why rather than that a reset failed.
+      const std::string why = record.present == 0
+                                  ? "NIC " + std::to_string(reset.nic()) + " has no local powerline adapter"
+                                  : std::string("a factory reset is not supported for this adapter (") +
+                                        t.adapter_kind_text(resetNic) + "); only HomePlug AV adapters can be reset";
+      std::fprintf(stderr, "zv350ctl: %s\n", why.c_str());
       outcome["result"] = "refused";
-      outcome["text"] = texts::kResetFailed;
-    } else if (!ask_before_acting(c, texts::kResetPrompt, texts::kResetDialogCaption)) {
+      outcome["text"] = why;
+    } else if (!ask_before_acting(c, reset_question(format_mac(record.localMac), reset.nic()).c_str(),
+                                  texts::kResetDialogCaption)) {
       outcome["result"] = "not confirmed";
     } else {
       const InterruptGuard guard;

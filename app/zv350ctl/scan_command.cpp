@@ -1,7 +1,9 @@
 #include "commands.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include "discovery/chip_table.h"
 #include "discovery/discovery.h"
 #include "discovery/scan_cycle.h"
+#include "discovery/station_liveness.h"
 #include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
@@ -51,7 +54,7 @@ nlohmann::json nic_document(Transport& t, const DiscoveryState& s, int i) {
           {"framesReceived", record.framesReceived}};
 }
 
-nlohmann::json station_document(const DiscoveryState& s, const StationEntry& entry) {
+nlohmann::json station_document(const DiscoveryState& s, const StationEntry& entry, bool listed) {
   const MacAddress mac = entry.mac;
   std::string name;
   for (int i = 0; i < s.deviceCount && i < kMaxDeviceRecords; ++i)
@@ -67,7 +70,37 @@ nlohmann::json station_document(const DiscoveryState& s, const StationEntry& ent
           {"firmwareText", utf8(entry.firmwareVersion)},
           {"rate", rate},
           {"inUse", entry.inUse != 0},
+          {"listed", listed},
           {"sightings", sightings}};
+}
+
+// The stations of the current NIC's block, each with whether the device list shows it.
+nlohmann::json stations_document(Session& session) {
+  nlohmann::json stations = nlohmann::json::array();
+  for (const StationEntry& entry : session.current_block().stations)
+    if (!is_zero_mac(MacAddress(entry.mac).data()))
+      stations.push_back(station_document(session.records(), entry, station_listed(session.discovery, entry)));
+  return stations;
+}
+
+void print_stations(const nlohmann::json& nic, std::FILE* out) {
+  std::fprintf(out, "Stations of NIC %d:\n", nic["index"].get<int>());
+  int listed = 0, silent = 0;
+  for (const auto& st : nic["stations"]) {
+    if (!st["listed"].get<bool>()) {
+      silent += st["inUse"].get<bool>() ? 1 : 0;
+      continue;
+    }
+    ++listed;
+    const double rate = st["rate"].get<double>();
+    std::fprintf(out, "  %s  %-12s type %d  %-40s %8s\n", st["mac"].get<std::string>().c_str(),
+                 shown(st["name"]).c_str(), st["deviceType"].get<int>(),
+                 st["firmwareText"].get<std::string>().empty() ? "-" : shown(st["firmwareText"]).c_str(),
+                 rate > 0 ? (std::to_string(static_cast<long>(rate)) + " Mbps").c_str() : "?");
+  }
+  if (listed == 0) std::fprintf(out, "  none\n");
+  if (silent > 0)
+    std::fprintf(out, "  (%d more in the station table did not answer; not listed, as in the window)\n", silent);
 }
 
 void print_text(const nlohmann::json& doc, std::FILE* out) {
@@ -85,36 +118,41 @@ void print_text(const nlohmann::json& doc, std::FILE* out) {
                  nic["firmwareText"].get<std::string>().empty() ? "-" : shown(nic["firmwareText"]).c_str(),
                  shown(nic["networkName"]).c_str());
   }
-  if (!doc["found"].get<bool>()) std::fprintf(out, "未搜索到本地电力线以太网适配器，请检查连接是否正常.\n");
-  std::fprintf(out, "Stations of NIC %d:\n", doc["currentNic"].get<int>());
-  if (doc["stations"].empty()) std::fprintf(out, "  none\n");
-  for (const auto& st : doc["stations"]) {
-    const double rate = st["rate"].get<double>();
-    std::fprintf(out, "  %s  %-12s type %d  %-40s %8s  %s\n", st["mac"].get<std::string>().c_str(),
-                 shown(st["name"]).c_str(), st["deviceType"].get<int>(),
-                 st["firmwareText"].get<std::string>().empty() ? "-" : shown(st["firmwareText"]).c_str(),
-                 rate > 0 ? (std::to_string(static_cast<long>(rate)) + " Mbps").c_str() : "?",
-                 st["inUse"].get<bool>() ? "in use" : "dropped");
-  }
+  if (!doc["found"].get<bool>()) std::fprintf(out, "%s\n", kNoAdapterRescanText);
+  for (const auto& nic : doc["nics"])
+    if (nic.contains("stations")) print_stations(nic, out);
 }
 
-// Scans (on the NIC `nic` when it is 0..7), runs `cycles` scan cycles, saves the state and
+// Scans (with NIC `nic` as the current one when it is 0..7), then runs `cycles` scan
+// cycles on every NIC with a local adapter in turn, the current one last, so that the
+// stations of each are listed and the state ends on the current NIC; saves the state and
 // prints what was found. `connect`: the NIC is taken as the "连接" button takes it, with a
 // rescan after the first scan.
 int run_scan(CliContext& c, int cycles, int nic, bool connect) {
-  Session* session = c.open_session();
+  Session* session = c.start_page(nic);
   if (session == nullptr) return c.exitCode;
   Transport& transport = session->transport;
-  if (nic >= 0) {
-    transport.currentNic = nic;
-    c.view().selectedNic = nic;
-  }
-  c.page().start();
   if (connect) {
     c.page().select_local_adapter();
     c.page().rescan("");
   }
-  const long ticks = c.run_cycles(cycles);
+  const int current = transport.currentNic;
+  std::vector<int> order;
+  for (int i = 0; i < transport.nicCount && i < kMaxNics; ++i)
+    if (i != current && transport.nicRecords[static_cast<std::size_t>(i)].present != 0) order.push_back(i);
+  if (current >= 0 && current < kMaxNics && transport.nicRecords[static_cast<std::size_t>(current)].present != 0)
+    order.push_back(current);
+  std::map<int, nlohmann::json> stationsOf;
+  long ticks = 0;
+  for (const int n : order) {
+    if (n != transport.currentNic) {
+      c.view().selectedNic = n;
+      c.page().select_local_adapter();
+      c.page().rescan("");
+    }
+    ticks += c.run_cycles(cycles);
+    stationsOf[n] = stations_document(*session);
+  }
   session->cycle.stop_scan_timer();
   c.save();
 
@@ -122,12 +160,12 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
   bool found = false;
   nlohmann::json nics = nlohmann::json::array();
   for (int i = 0; i < transport.nicCount; ++i) {
-    nics.push_back(nic_document(transport, s, i));
+    nlohmann::json document = nic_document(transport, s, i);
+    if (const auto at = stationsOf.find(i); at != stationsOf.end()) document["stations"] = at->second;
+    nics.push_back(std::move(document));
     found = found || transport.nicRecords[static_cast<std::size_t>(i)].present != 0;
   }
-  nlohmann::json stations = nlohmann::json::array();
-  for (const StationEntry& entry : session->current_block().stations)
-    if (!is_zero_mac(MacAddress(entry.mac).data())) stations.push_back(station_document(s, entry));
+  const auto currentStations = stationsOf.find(transport.currentNic);
   const nlohmann::json doc{{"found", found},
                            {"cycles", c.page().full_scans()},
                            {"ticks", ticks},
@@ -135,7 +173,8 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
                            {"currentNic", transport.currentNic},
                            {"nicCount", transport.nicCount},
                            {"nics", nics},
-                           {"stations", stations}};
+                           {"stations", currentStations != stationsOf.end() ? currentStations->second
+                                                                            : nlohmann::json::array()}};
   if (c.options.json)
     std::fprintf(stdout, "%s\n", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   else
@@ -154,9 +193,9 @@ void add_scan_commands(CLI::App& app, CliContext& context) {
   };
   auto options = std::make_shared<Options>();
   CLI::App* scan = app.add_subcommand(
-      "scan", "scan every NIC, run the scan cycle, save the state and print the local adapters and "
-              "the current NIC's stations");
-  scan->add_option("--cycles", options->cycles, "scan cycles to run after the first scan")
+      "scan", "scan every NIC, run the scan cycle on each NIC with a local adapter, save the state and print "
+              "the local adapters and the stations each lists");
+  scan->add_option("--cycles", options->cycles, "scan cycles to run on each NIC with an adapter after the first scan")
       ->check(CLI::Range(0, 10000));
   scan->add_option("--nic", options->nic, "the current NIC (default: the first with an adapter)")
       ->check(CLI::Range(0, 7));

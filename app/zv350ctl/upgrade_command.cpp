@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "maintenance/av_upgrade.h"
+#include "maintenance/av_upgrade_plan.h"
 #include "maintenance/maintenance_texts.h"
 #include "maintenance_cli.h"
 
@@ -90,9 +91,17 @@ AvUpgradeOutcome follow(CliContext& c, AvUpgrade& upgrade, nlohmann::ordered_jso
 }
 
 int run_upgrade(CliContext& c, const UpgradeOptions& o) {
-  Session* session = start_session_on(c, o.nic);
+  // Files that cannot be read at all are bad input; what is in them the upgrade checks.
+  std::string why;
+  int status = check_named_file("--nvm", o.nvm, 0, kMaxFirmwareFileSize, why);
+  if (status == kExitOk) status = check_named_file("--pib", o.pib, 0, kMaxFirmwareFileSize, why);
+  if (status != kExitOk) {
+    print_outcome(c, {{"command", o.check ? "upgrade --check" : "upgrade"}, {"result", "refused"}, {"text", why}});
+    return status;
+  }
+  Session* session = c.start_page(o.nic);
   if (session == nullptr) return c.exitCode;
-  int status = kExitFailed;
+  status = kExitFailed;
   nlohmann::ordered_json outcome{{"command", o.check ? "upgrade --check" : "upgrade"}};
   {
     AvUpgrade upgrade(session->discovery, session->cycle);

@@ -20,8 +20,23 @@ struct TurboOptions {
   int nic = -1;
 };
 
+// Both files are checked before the scan, the question and any frame: a readable regular
+// file whose size an image or configuration can have (kMinTurboImageSize..
+// kMaxTurboImageSize, kMinTurboConfigSize..kMaxTurboConfigSize; see turbo_upgrade.h).
+int check_turbo_files(const TurboOptions& o, std::string& why) {
+  if (const int status = check_named_file("--img", o.image, kMinTurboImageSize, kMaxTurboImageSize, why))
+    return status;
+  if (o.config.empty()) return kExitOk;
+  return check_named_file("--cfg", o.config, kMinTurboConfigSize, kMaxTurboConfigSize, why);
+}
+
 int run_upgrade_turbo(CliContext& c, const TurboOptions& o) {
-  Session* session = start_session_on(c, o.nic);
+  std::string why;
+  if (const int status = check_turbo_files(o, why)) {
+    print_outcome(c, {{"command", "upgrade-turbo"}, {"result", "refused"}, {"text", why}});
+    return status;
+  }
+  Session* session = c.start_page(o.nic);
   if (session == nullptr) return c.exitCode;
   int status = kExitFailed;
   nlohmann::ordered_json outcome{{"command", "upgrade-turbo"}};

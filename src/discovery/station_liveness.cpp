@@ -17,4 +17,10 @@ bool station_alive(Discovery& d, const StationEntry& entry) {
   return station_answers_version(d, entry.mac);
 }
 
+bool station_listed(Discovery& d, const StationEntry& entry) {
+  const MacAddress mac = entry.mac;
+  if (entry.inUse == 0 || is_zero_mac(mac.data()) || mac == MacAddress(d.current_nic().localMac)) return false;
+  return station_alive(d, entry);
+}
+
 }  // namespace zv

@@ -14,4 +14,8 @@ bool station_answers_version(Discovery& d, const MacAddress& station);
 // entry in use is alive, and the scan cycle's ageing drops the silent ones.
 bool station_alive(Discovery& d, const StationEntry& entry);
 
+// The device list's rule, which both front ends list stations by: an entry in use, not the
+// current NIC's local adapter, and alive (station_alive; may send GET_VERSION and wait).
+bool station_listed(Discovery& d, const StationEntry& entry);
+
 }  // namespace zv

@@ -21,6 +21,7 @@ std::vector<StationSeries> station_series(const std::vector<LinkCycle>& cycles, 
         all.push_back(std::move(fresh));
         at = all.end() - 1;
       }
+      ++at->samples;
       at->deviceType = sample.deviceType;
       at->lastSeenMs = cycle->timeMs;
       if (sample.rateMbps != 0)

@@ -24,6 +24,7 @@ struct SeriesPoint {
 struct StationSeries {
   MacAddress mac{};
   std::uint8_t deviceType = 0;      // of its last sample
+  std::size_t samples = 0;          // every sample in the window, with a rate or without
   std::vector<SeriesPoint> points;  // in time order; samples without a rate are left out
   std::uint16_t minMbps = 0;        // lowest low
   std::uint16_t medianMbps = 0;     // median of the points' rates

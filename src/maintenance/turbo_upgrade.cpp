@@ -188,7 +188,7 @@ bool verify(LoaderLink& link, const TurboFiles& files, std::uint32_t flags) {
 // Reads both files; shows the Part's texts for a file that cannot be used.
 bool read_files(Transport& transport, const std::filesystem::path& image,
                 const std::filesystem::path& config, TurboFiles& files) {
-  FirmwareFile read = read_firmware_file(image, 1, kMaxTurboImageSize);
+  FirmwareFile read = read_firmware_file(image, kMinTurboImageSize, kMaxTurboImageSize);
   if (!read.ok()) {
     error(transport, texts::kCannotOpenImage);
     return false;

@@ -22,7 +22,11 @@
 
 namespace zv {
 
-// Image files: at least one byte, at most this.
+// Image files: at least one loader chunk (1024 bytes), at most 16 MiB. The loader takes the
+// image in 1024-byte chunks and an adapter's MAC firmware is code for its processor, far
+// more than one chunk: anything shorter is a wrong file (a text, a truncated download),
+// never an image. The upper bound is beyond the flash of any such adapter.
+inline constexpr std::size_t kMinTurboImageSize = 1024;
 inline constexpr std::size_t kMaxTurboImageSize = 16u << 20;
 // Configuration files: the identity and parameter sections (bytes 0-383) must be there;
 // the file is read as at most 1024 bytes, so a longer one is no configuration file.
@@ -83,8 +87,8 @@ int hp10_checksum_query(LoaderLink& link, std::uint32_t module, std::uint32_t le
 // run_hp10_upgrade on NIC `nic` (its local adapter as the NIC record has it): non-zero on
 // success ("软件升级成功。" shown), 0 on failure with the Part's messages (caption "错误",
 // owner the "Config & Image" dialog). An empty configuration path means none. A bad file
-// (not a readable regular file, an empty image, a configuration of other than 384-1024
-// bytes) or a zero address is refused before the first frame. `progress` is called after
+// (not a readable regular file, an image shorter than kMinTurboImageSize, a configuration
+// of other than 384-1024 bytes) or a zero address is refused before the first frame. `progress` is called after
 // every confirmed module write, on this thread.
 int run_hp10_upgrade(Transport& transport, int nic, const std::filesystem::path& image,
                      const std::filesystem::path& config,

@@ -23,11 +23,16 @@ constexpr ReportColumn kHistoryColumns[] = {
 constexpr std::size_t kBasicHistoryColumns = 7;
 
 const std::string kDashLine(142, '-');
-constexpr const char* kHistoryTitles =
-    "名称\tMAC地址\t\t\t密码\t速率\t网络\t"
-    "\t最后一次连接"
-    "\t\t版本\t发包\t丢包\t丢弃\t失败\t最高速率\t最低速率\n";
 constexpr const char* kUnknown = "?";
+
+// The text's title row: the history list's column titles, one per value of a row, so a
+// spreadsheet or a reader lines them up the same way.
+std::string history_titles(std::int16_t diagnosticsLevel) {
+  std::string titles;
+  for (const ReportColumn& column : history_columns(diagnosticsLevel))
+    titles += (titles.empty() ? "" : "\t") + std::string(column.title);
+  return titles + "\n";
+}
 
 std::string format(const char* pattern, auto... values) {
   const int size = std::snprintf(nullptr, 0, pattern, values...);
@@ -57,10 +62,10 @@ class ReportBuilder {
 
   DiagnosticsReport build() {
     note_secrets();
-    for (int n = 0, k = 0; n < std::min<int>(src_.nicCount, kMaxNics); ++n) {
+    for (int n = 0; n < std::min<int>(src_.nicCount, kMaxNics); ++n) {
       const MacAddress nicMac = src_.discovery.stationBlocks[static_cast<std::size_t>(n)].nicMac;
       if (is_zero_mac(nicMac.data())) continue;
-      nic_entries(n, ++k, nicMac);
+      nic_entries(n, nicMac);
     }
     host_entries();
     history_rows();
@@ -92,6 +97,7 @@ class ReportBuilder {
     for (int i = 0; i < std::clamp(s.deviceCount, 0, kMaxDeviceRecords); ++i) {
       const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
       red_.note_secret(field_text(record.passwordText));
+      red_.note_secret(field_text(record.name));
       red_.note_secret(field_text(record.networkName));
       red_.note_secret(format_mac(MacAddress(record.mac)));
     }
@@ -101,9 +107,10 @@ class ReportBuilder {
     red_.note_secret(printable(set_.host.userName));
   }
 
-  void nic_entries(int n, int k, const MacAddress& nicMac) {
+  // NIC `n` under the number the command line and the scan log give it.
+  void nic_entries(int n, const MacAddress& nicMac) {
     const StationBlock& block = src_.discovery.stationBlocks[static_cast<std::size_t>(n)];
-    line(format("On NIC #%d MAC = ", k) + red_.mac(nicMac));
+    line(format("On NIC #%d MAC = ", n) + red_.mac(nicMac));
     const MacAddress localMac = block.localMac;
     if (block.localPresent == 0 || is_zero_mac(localMac.data())) {
       line("   无电力适配器连接");
@@ -169,7 +176,10 @@ class ReportBuilder {
       const std::string firmware = field_text(entry.firmwareVersion);
       const std::int32_t type = entry.deviceType;
       HistoryRow row{mac, {}};
-      row.cells = {field_text(record.name),
+      // A name the user typed may say whose it is or where it stands: withheld, numbered so
+      // that the rows stay apart.
+      row.cells = {red_.on() ? std::string(kWithheld) + " " + std::to_string(out_.history.size() + 1)
+                             : field_text(record.name),
                    red_.mac(mac),
                    password.empty() ? "无" : red_.secret(password),
                    rate_cell(entry.rate.current),
@@ -196,7 +206,7 @@ class ReportBuilder {
     text += printable(std::string(fixed_text(src_.prefs.noticeText))) + "\n\n";
     text += "主机信息:\n" + kDashLine;
     for (const std::string& row : out_.technical) text += "\n" + row;
-    text += "\n\n\n远程电力线以太网适配器:\n" + kDashLine + "\n" + kHistoryTitles + kDashLine;
+    text += "\n\n\n远程电力线以太网适配器:\n" + kDashLine + "\n" + history_titles(level_) + kDashLine;
     for (const HistoryRow& row : out_.history) {
       text += "\n" + row.cells.front();
       for (std::size_t i = 1; i < row.cells.size(); ++i) text += "\t" + row.cells[i];

@@ -1,7 +1,7 @@
 #pragma once
 // What a redacted report leaves out, so that it can be posted in a support forum: network
-// names (they are the network password), device passwords, host and user names, all of a
-// MAC address but its vendor prefix. The report asks it for every such value; when off,
+// names (they are the network password), device passwords, the device names the user
+// typed, host and user names, all of a MAC address but its vendor prefix. The report asks it for every such value; when off,
 // values pass unchanged.
 
 #include <string>

@@ -39,14 +39,38 @@ std::filesystem::path find_program_file(const std::filesystem::path& programFold
   return programFolder.empty() ? installed : programFolder / name;
 }
 
+std::vector<std::filesystem::path> scenario_folders(const std::filesystem::path& programFolder) {
+  std::vector<std::filesystem::path> folders;
+  if (!programFolder.empty()) {
+    folders.push_back(programFolder / "scenarios");
+    folders.push_back(data_folder_beside(programFolder) / "scenarios");
+    const std::filesystem::path inBuild = programFolder.lexically_relative(ZV_BUILD_DIR);
+    if (!inBuild.empty() && *inBuild.begin() != "..") folders.push_back(ZV_SOURCE_SCENARIOS_DIR);
+  }
+  folders.push_back(installed_data_folder() / "scenarios");
+  return folders;
+}
+
 std::filesystem::path find_scenario_file(const std::filesystem::path& programFolder,
                                          std::string_view argument) {
   const std::filesystem::path given(argument);
   if (argument.empty() || is_file(given) || given.has_parent_path()) return given;
   std::string name(argument);
   if (given.extension() != ".json") name += ".json";
-  const std::filesystem::path found = find_program_file(programFolder, "scenarios/" + name);
-  return is_file(found) ? found : given;
+  for (const std::filesystem::path& folder : scenario_folders(programFolder))
+    if (is_file(folder / name)) return folder / name;
+  return given;
+}
+
+std::string scenario_not_found_text(const std::filesystem::path& programFolder, std::string_view argument) {
+  const std::filesystem::path file = find_scenario_file(programFolder, argument);
+  std::error_code error;
+  if (file.has_parent_path() || std::filesystem::exists(file, error)) return "";
+  std::string looked;
+  for (const std::filesystem::path& folder : scenario_folders(programFolder))
+    looked += (looked.empty() ? "" : ", ") + folder.string();
+  const std::string name = file.extension() == ".json" ? file.string() : file.string() + ".json";
+  return "no scenario " + std::string(argument) + ": looked for " + name + " here and in " + looked;
 }
 
 }  // namespace zv

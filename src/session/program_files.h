@@ -6,7 +6,9 @@
 // the program.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -27,11 +29,22 @@ std::filesystem::path data_folder_beside(const std::filesystem::path& programFol
 std::filesystem::path find_program_file(const std::filesystem::path& programFolder,
                                         std::string_view name);
 
+// The folders a bare scenario name is looked up in, in order: scenarios/ beside the
+// program, in data_folder_beside(programFolder), the source tree's sim/scenarios when the
+// program runs from its build tree (so a fresh build runs the demo by name), and the
+// installed data folder's.
+std::vector<std::filesystem::path> scenario_folders(const std::filesystem::path& programFolder);
+
 // The scenario file of --simulate: `argument` itself when it names a file, else a bare
-// name ("av-home" or "av-home.json") among the installed scenarios (scenarios/ found as
-// find_program_file finds files). Returns `argument` unchanged when nothing matches, so
-// that the reader reports the name the user typed.
+// name ("av-home" or "av-home.json") in the first of scenario_folders() that holds it.
+// Returns `argument` unchanged when nothing matches, so that the reader reports the name
+// the user typed.
 std::filesystem::path find_scenario_file(const std::filesystem::path& programFolder,
                                          std::string_view argument);
+
+// For a bare name that find_scenario_file found nowhere: "no scenario NAME: looked for
+// NAME.json here and in FOLDER, FOLDER, ..."; empty when `argument` names a path or a file
+// that is there.
+std::string scenario_not_found_text(const std::filesystem::path& programFolder, std::string_view argument);
 
 }  // namespace zv

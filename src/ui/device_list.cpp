@@ -200,7 +200,7 @@ void DeviceList::update_device_list() {
     const bool listed = find_device_row(mac) >= 0;
     if (!listed && (entry.inUse == 0 || mac == localMac)) continue;
     // The probe waits (and lets the window repaint): the row is looked up after it.
-    const bool alive = station_alive(d, entry);
+    const bool alive = station_listed(d, entry);
     const int row = find_device_row(mac);
     if (row < 0) {
       if (alive) {

@@ -89,6 +89,12 @@ TEST_F(CtlHistory, MonitorCyclesAreExportedAsCsvAndSummedUp) {
                                    [](const nlohmann::json& s) { return s["mac"] == "00:B0:52:0A:00:02"; });
   ASSERT_NE(living, stations.end());
   EXPECT_EQ((*living)["samples"], 3);
+  // The silent station has as many samples as its CSV rows, none of them with a rate.
+  const auto silent = std::find_if(stations.begin(), stations.end(),
+                                   [](const nlohmann::json& s) { return s["mac"] == "00:B0:52:0A:00:04"; });
+  ASSERT_NE(silent, stations.end());
+  EXPECT_EQ((*silent)["samples"], 3);
+  EXPECT_EQ((*silent)["ratedSamples"], 0);
   EXPECT_GT((*living)["medianMbps"].get<int>(), 0);
   EXPECT_LE((*living)["minMbps"].get<int>(), (*living)["medianMbps"].get<int>());
   EXPECT_GE((*living)["maxMbps"].get<int>(), (*living)["medianMbps"].get<int>());

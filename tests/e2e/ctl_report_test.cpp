@@ -44,7 +44,7 @@ TEST_F(CtlReport, PrintsTheReportOfTheScannedNetwork) {
   const std::string& text = result.output;
   EXPECT_TRUE(text.starts_with("诊断信息报告:\t\t\t\t\t")) << text;
   EXPECT_NE(text.find("\n主机信息:\n"), std::string::npos);
-  EXPECT_NE(text.find("\nOn NIC #1 MAC = 02:5A:56:00:00:01\n   电力线以太网适配器 #1 MAC = 00:B0:52:0A:00:01\n"),
+  EXPECT_NE(text.find("\nOn NIC #0 MAC = 02:5A:56:00:00:01\n   电力线以太网适配器 #1 MAC = 00:B0:52:0A:00:01\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\n   版本: QA-1000-MAC-3-3-3312-01-20110801-FINAL \n"), std::string::npos) << text;
@@ -98,7 +98,7 @@ TEST_F(CtlReport, JsonCarriesTheListsAndTheText) {
   EXPECT_EQ(doc["historyColumns"].size(), 7u);  // the default preferences' level 1
   ASSERT_EQ(doc["history"].size(), 3u);
   EXPECT_EQ(doc["history"][0][1], "00:B0:52:0A:00:02");
-  EXPECT_EQ(doc["technical"][0], "On NIC #1 MAC = 02:5A:56:00:00:01");
+  EXPECT_EQ(doc["technical"][0], "On NIC #0 MAC = 02:5A:56:00:00:01");
   EXPECT_TRUE(doc["text"].get<std::string>().starts_with("诊断信息报告:"));
 }
 

@@ -161,8 +161,9 @@ TEST_F(CtlUpgrade, TurboUpgradeWritesAndVerifiesTheFiles) {
 
   const auto refused = zv350ctl("upgrade-turbo --img " + (folder / "fw.img").string() + " --cfg " +
                                  (folder / "short.cfg").string(), 1);
-  EXPECT_EQ(refused["result"], "failed");
-  EXPECT_EQ(refused["text"], "MAC Image Sending Failed");
+  // Refused before the question and before any frame, saying why.
+  EXPECT_EQ(refused["result"], "refused");
+  EXPECT_NE(refused["text"].get<std::string>().find("has 200 bytes"), std::string::npos) << refused.dump();
   const auto done = zv350ctl("upgrade-turbo --img " + (folder / "fw.img").string() + " --cfg " +
                              (folder / "fw.cfg").string());
   EXPECT_EQ(done["result"], "succeeded") << done.dump();
@@ -175,7 +176,7 @@ TEST_F(CtlUpgrade, TurboUpgradeWritesAndVerifiesTheFiles) {
   EXPECT_EQ(read_file(written / "loader-0x080.bin"), Bytes(config.begin() + 448, config.end()));
   const auto record = nlohmann::json::parse(read_file(written / "writes.json"));
   EXPECT_EQ(record["loaderCommits"], nlohmann::json::array({0x1B0}));
-  EXPECT_EQ(record["loaderResets"], 1);  // the short configuration never got that far
+  EXPECT_EQ(record["loaderResets"], 1);  // the short configuration sent nothing at all
   EXPECT_EQ(record["hardwareResets"], 1);
 }
 

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadTurboFiles{"no_image_chosen", 0, -1, false, {texts::kNoImageFile}},
         BadTurboFiles{"empty_image", 0, -1, true, {texts::kCannotOpenImage, texts::kImageSendingFailed}},
+        BadTurboFiles{"image_shorter_than_a_chunk", kMinTurboImageSize - 1, -1, true,
+                      {texts::kCannotOpenImage, texts::kImageSendingFailed}},
         BadTurboFiles{"short_configuration", 2500, 383, true, {texts::kCannotOpenConfig, texts::kImageSendingFailed}},
         BadTurboFiles{"long_configuration", 2500, 1025, true, {texts::kCannotOpenConfig, texts::kImageSendingFailed}},
         BadTurboFiles{"configuration_is_a_folder", 2500, -2, true, {texts::kCannotOpenConfig, texts::kImageSendingFailed}}),

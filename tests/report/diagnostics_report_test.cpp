@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ReportGolden,
 
 TEST(Report, NicLinesFollowTheAdapterAndTheLevel) {
   const DiagnosticsReport hp10 = test::hp10_state().build();
-  // NIC 0 has no address: the NIC numbering starts at the first listed one.
+  // NIC 0 has no address and is left out; the others keep their numbers.
   const std::vector<std::string> expected = {"On NIC #1 MAC = 02:5A:56:00:00:02", "   无电力适配器连接", "",
                                              "On NIC #2 MAC = 02:5A:56:00:00:03"};
   ASSERT_GE(hp10.technical.size(), expected.size());
@@ -237,6 +237,8 @@ TEST_P(ReportRedacted, KeepsWhatHelpsASupporter) {
   for (std::size_t i = 0; i < plain.history.size(); ++i) {
     const auto& p = plain.history[i].cells;
     const auto& r = redacted.history[i].cells;
+    EXPECT_EQ(r[0], "*** " + std::to_string(i + 1));  // the typed name withheld, the rows apart
+    EXPECT_EQ(redacted.text.find(p[0]), std::string::npos) << p[0];
     EXPECT_EQ(r[1], p[1].substr(0, 9) + "XX:XX:XX");
     EXPECT_EQ(r[2], p[2] == "无" ? "无" : "***");
     EXPECT_EQ(r[3], p[3]);  // rate
@@ -266,7 +268,8 @@ TEST(ReportRedaction, SecretsInsideOtherTextsAreWithheldToo) {
   set_fixed_text(s.record(1).name, "Kitchen-Net-7 alice");  // a name made of secrets
   s.host.osName = "study-pc Linux";
   const DiagnosticsReport report = s.build(true);
-  EXPECT_EQ(report.history[0].cells[0], "*** ***");
+  EXPECT_EQ(report.history[0].cells[0], "*** 1");
+  EXPECT_EQ(report.text.find("alice"), std::string::npos);
   EXPECT_EQ(report.text.find("Kitchen-Net-7"), std::string::npos);
   EXPECT_EQ(report.text.find("study-pc"), std::string::npos);
 }

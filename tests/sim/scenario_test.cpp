@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "sim/scenario.h"
 #include "sim/sim_keys.h"
+#include "support/temp_dir.h"
 
 namespace zv::sim {
 namespace {
@@ -85,6 +88,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"RateNotFinite", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "phyRateMbps": 1e400}}]})", "\"phyRateMbps\": number out of range"},
         BadCase{"FractionalKind", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "family": "hp10", "kind": 2.5}}]})", "kind"},
         BadCase{"TransferFaultFraction", R"({"nics": [{"mac": "02:00:00:00:00:01", "local": {"mac": "02:00:00:00:00:02", "faults": {"transfer": {"silentAfter": 2.5}}}}]})", "transfer.silentAfter"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The reader takes regular files of a scenario's size only, so that a wrong path (a folder,
+// a device that never ends, a huge file) is refused unread instead of hanging or filling
+// memory, and says why.
+struct FileCase {
+  const char* name;
+  const char* path;     // "" : a file of `size` bytes made by the test
+  std::size_t size;
+  const char* mentions;
+};
+
+class ScenarioFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ScenarioFile, IsRefusedUnreadSayingWhy) {
+  const FileCase& c = GetParam();
+  const TempDir dir;
+  std::string path = c.path;
+  if (path.empty()) {
+    path = (dir.path() / "scenario.json").string();
+    std::ofstream(path) << std::string(c.size, ' ');
+  } else if (path == "FOLDER") {
+    path = dir.path().string();
+  }
+  try {
+    load_scenario_file(path);
+    FAIL() << "accepted";
+  } catch (const ScenarioError& e) {
+    EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ScenarioFile,
+    ::testing::Values(FileCase{"Missing", "/nonexistent/scenario.json", 0, "cannot be opened"},
+                      FileCase{"Folder", "FOLDER", 0, "is not a regular file"},
+                      FileCase{"EndlessDevice", "/dev/zero", 0, "is not a regular file"},
+                      FileCase{"Empty", "", 0, "has 0 bytes"},
+                      FileCase{"LargerThanAnyScenario", "", kMaxScenarioFileSize + 1, "has 1048577 bytes"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

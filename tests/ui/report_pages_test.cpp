@@ -159,7 +159,7 @@ class DiagnosticsPageTest : public testing::Test {
 TEST_F(DiagnosticsPageTest, ShownItListsTheReportAndHoldsTheCycle) {
   show_page(s, "diagnosticsPage");
   const QStringList rows = column(technical(), 0);
-  EXPECT_EQ(rows.first(), "On NIC #1 MAC = 02:5A:56:00:00:01");
+  EXPECT_EQ(rows.first(), "On NIC #0 MAC = 02:5A:56:00:00:01");
   EXPECT_TRUE(rows.contains("   电力线以太网适配器 #1 MAC = 00:B0:52:0A:00:01"));
   EXPECT_TRUE(rows.contains("   版本: QA-1000-MAC-3-3-3312-01-20110801-FINAL "));
   EXPECT_TRUE(rows.last().startsWith("库文件: "));
