@@ -63,6 +63,21 @@ Language language_from_environment(const EnvironmentReader& read) {
   return Language::Chinese;
 }
 
+Language language_for_program(int argc, const char* const* argv, std::optional<Language> saved,
+                              const EnvironmentReader& read) {
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") break;
+    std::optional<Language> chosen;
+    if (word == "--lang" && i + 1 < argc && argv[i + 1] != nullptr)
+      chosen = parse_language(argv[i + 1]);
+    else if (word.starts_with("--lang="))
+      chosen = parse_language(word.substr(7));
+    if (chosen) return *chosen;
+  }
+  return saved ? *saved : language_from_environment(read);
+}
+
 const char* catalogue_name(Language language) { return language == Language::Chinese ? "zh_CN" : "en"; }
 
 const char* language_code(Language language) { return language == Language::Chinese ? "zh" : "en"; }

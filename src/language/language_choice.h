@@ -23,6 +23,12 @@ std::optional<std::string> process_environment(const char* name);
 // one reads English.
 Language language_from_environment(const EnvironmentReader& read = process_environment);
 
+// The language of a program started with `argv`: that of its --lang option ("--lang X" or
+// "--lang=X") when it names one, else `saved` (the user's own choice, when the program
+// keeps one), else the environment's. A --lang the parser will refuse is passed over here.
+Language language_for_program(int argc, const char* const* argv, std::optional<Language> saved = std::nullopt,
+                              const EnvironmentReader& read = process_environment);
+
 // "zh" or "en" (also "zh_CN", "en_GB.UTF-8", any case); nullopt for anything else.
 std::optional<Language> parse_language(std::string_view text);
 

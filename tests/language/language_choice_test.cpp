@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -56,6 +57,30 @@ TEST(LanguageOption, TakesZhAndEnOnly) {
   EXPECT_EQ(parse_language(""), std::nullopt);
   EXPECT_STREQ(language_code(Language::English), "en");
   EXPECT_STREQ(catalogue_name(Language::Chinese), "zh_CN");
+}
+
+TEST(LanguageForProgram, LangBeforeTheSavedChoiceBeforeTheEnvironment) {
+  const auto english = [](const char* name) -> std::optional<std::string> {
+    return std::string(name) == "LANG" ? std::optional<std::string>("en_US.UTF-8") : std::nullopt;
+  };
+  struct Case {
+    std::vector<const char*> argv;
+    std::optional<Language> saved;
+    Language expected;
+  };
+  const Case cases[] = {
+      {{"zv350ctl", "scan"}, std::nullopt, Language::English},
+      {{"zv350ctl", "scan"}, Language::Chinese, Language::Chinese},
+      {{"zv350ctl", "--lang", "zh", "scan"}, std::nullopt, Language::Chinese},
+      {{"zv350ctl", "scan", "--lang=zh"}, Language::English, Language::Chinese},
+      {{"zv350", "--lang", "en"}, Language::Chinese, Language::English},
+      {{"zv350ctl", "--lang", "de", "scan"}, std::nullopt, Language::English},  // refused later
+      {{"zv350ctl", "--lang"}, Language::Chinese, Language::Chinese},
+      {{"zv350ctl", "rename", "--", "--lang=zh"}, std::nullopt, Language::English},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(language_for_program(static_cast<int>(c.argv.size()), c.argv.data(), c.saved, english), c.expected)
+        << c.argv.back();
 }
 
 }  // namespace
