@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # setcap and addgroup, which the post-install step runs for the wire helper; the font that
 # has the window's characters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, adduser, fonts-wqy-microhei | fonts-noto-cjk")
+# Qt's own buttons and dialogs in Chinese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # conffiles: the monitor service's defaults file is the administrator's once edited.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm

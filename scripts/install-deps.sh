@@ -14,11 +14,12 @@ what=${1:-program}
 # Print Support and Test (qt6-base-dev; the offscreen platform the screenshots use), a
 # font with the Chinese characters of the texts, the icons drawn from the SVG, and the
 # link history tab's graphs (Qt Charts needs Qt OpenGL's CMake files, which its package
-# does not bring), msgfmt for the message catalogues and libmosquitto for monitor's MQTT.
+# does not bring), msgfmt for the message catalogues, Qt's own texts in Chinese and
+# libmosquitto for monitor's MQTT.
 packages=(build-essential cmake ninja-build pkg-config libpcap-dev libssl-dev
           nlohmann-json3-dev libcli11-dev ieee-data python3 zlib1g-dev
           qt6-base-dev fonts-wqy-microhei librsvg2-bin qt6-charts-dev libqt6opengl6-dev
-          gettext libmosquitto-dev)
+          gettext qt6-translations-l10n libmosquitto-dev)
 case "$what" in
   program) ;;
   package|tests)

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "language/translation.h"
 #include "measure.h"
 #include "session/instance_lock.h"
 #include "session/program_files.h"
@@ -28,12 +31,14 @@
 #include "ui/bitmap_display.h"
 #include "ui/add_device_dialog.h"
 #include "ui/gui_system.h"
+#include "ui/language_setting.h"
 #include "ui/password_dialog.h"
 
 namespace {
 
 struct Options {
   std::string scenario;
+  std::string language;  // --lang, chosen before the options are parsed
   std::string data;
   std::string screenshots;
   int measureSeconds = -1;
@@ -187,6 +192,9 @@ bool display_expected(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // Before the first text: --lang, else the about page's choice, else the locale.
+  const zv::Language language = zv::language_for_program(argc, argv, zv::ui::saved_language());
+  zv::use_language(language, zv::catalogue_folders(zv::program_folder()));
   Options options;
   CLI::App cli{"zv350: HomePlug powerline adapters"};
   cli.set_version_flag("--version", std::string("zv350 ") + ZV_VERSION + ", built " + zv::build_date());
@@ -194,6 +202,11 @@ int main(int argc, char** argv) {
                  "run on the simulated adapters of a scenario: a file, or the name of an installed one "
                  "such as av-home (no privileges needed)");
   cli.add_option("--data", options.data, "keep the saved state in this folder");
+  cli.add_option("--lang", options.language,
+                 "the window's language: zh (Chinese) or en (English); by default the one chosen on the about "
+                 "page, else the locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), Chinese when it is unset, C or "
+                 "POSIX")
+      ->check(CLI::IsMember({"zh", "en"}));
   cli.add_option("--screenshots", options.screenshots,
                  "write a PNG of every tab and of the device dialogs into this folder once the lists "
                  "are filled, then quit");
@@ -216,6 +229,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Qt's own dialogs and buttons in the same language (English is their own).
+  QTranslator qtTexts;
+  if (language == zv::Language::Chinese &&
+      qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -43,6 +43,8 @@ struct GlobalOptions {
   // --simulated-since: the time of day a simulated run starts at (default now), so that a
   // counted monitor run can fill a link history that ends about now
   std::string simulatedSince;
+  // --lang: chosen before the options are parsed (language_for_program); kept for the check
+  std::string language;
 };
 
 // The command-line page: nothing to draw; shown stations' records get their network name

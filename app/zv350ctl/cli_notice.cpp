@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "language/translation.h"
+
 namespace zv {
 namespace {
 
@@ -46,11 +48,13 @@ constexpr Explanation kExplanations[] = {
 }  // namespace
 
 NoticeAnswer CliNotice::show(const Notice& notice) {
-  std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
+  // The roads pass their texts as written; they are read in the program's language.
+  const std::string text = translate(notice.text);
+  std::fprintf(stderr, "[%s] %s\n", translate(notice.caption).c_str(), text.c_str());
   for (const Explanation& e : kExplanations)
-    if (notice.text == e.text) std::fprintf(stderr, "zv350ctl: %s\n", e.explanation);
+    if (notice.text == e.text) std::fprintf(stderr, "zv350ctl: %s\n", translate(e.explanation));
   if (!is_question(notice.buttons)) {
-    lastMessage = notice.text;
+    lastMessage = text;
     return default_answer(notice.buttons);
   }
   if (assumeYes || ask_terminal()) return agree(notice.buttons);
@@ -59,7 +63,7 @@ NoticeAnswer CliNotice::show(const Notice& notice) {
 }
 
 void CliNotice::show_progress(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", translate(text).c_str());
 }
 
 }  // namespace zv

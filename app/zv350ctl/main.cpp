@@ -8,7 +8,9 @@
 #include "base/printable_text.h"
 #include "cli_context.h"
 #include "commands.h"
+#include "language/translation.h"
 #include "report/build_date.h"
+#include "session/program_files.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ std::string typed_command(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the first text: the options' descriptions are read in it too.
+  zv::use_language(zv::language_for_program(argc, argv), zv::catalogue_folders(zv::program_folder()));
   zv::CliContext context;
   CLI::App app{"zv350ctl: HomePlug powerline adapters from the command line"};
   app.require_subcommand(0, 1);  // none is told below, with the unknown command typed
@@ -42,6 +46,11 @@ int main(int argc, char** argv) {
                  "2024-05-01T20:00, instead of now");
   app.add_option("--data", context.options.data, "keep the saved state in this folder");
   app.add_flag("--json", context.options.json, "print one JSON document");
+  app.add_option("--lang", context.options.language,
+                 zv::translate("the language of what is printed: zh (Chinese) or en (English); by default the "
+                               "locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), Chinese when it is unset, C or "
+                               "POSIX"))
+      ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--verbose", context.options.verbose, "show internal traces on standard error");
   app.add_flag("--yes", context.options.yes,
                "answer yes to the question asked before a step that cannot be undone");

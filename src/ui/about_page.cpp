@@ -1,6 +1,7 @@
 #include "ui/about_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +17,8 @@
 #include "session/session.h"
 #include "ui/bitmap_display.h"
 #include "ui/core_calls.h"
+#include "ui/language_setting.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -58,6 +61,7 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   autoScanBox_->setChecked(auto_scan_on(s_.prefs));
   auto* preferencesLayout = new QVBoxLayout(preferences);
   preferencesLayout->addWidget(autoScanBox_);
+  preferencesLayout->addLayout(make_language_choice(preferences));
 
   auto* textGrid = new QGridLayout;
   textGrid->addWidget(caption, 0, 0, 1, 2);
@@ -80,6 +84,26 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
 
   connect(autoScanBox_, &QCheckBox::clicked, this, &AboutPage::on_switch);
   connect(linkButton, &QPushButton::clicked, this, &AboutPage::on_link);
+}
+
+QLayout* AboutPage::make_language_choice(QWidget* parent) {
+  languageBox_ = new QComboBox(parent);
+  languageBox_->setObjectName("languageBox");
+  // Each language's own name, so that a user who cannot read the other finds theirs.
+  languageBox_->addItem(qtr("跟随系统"), QString());
+  languageBox_->addItem(QStringLiteral("中文"), QString::fromLatin1(language_code(Language::Chinese)));  // not translated
+  languageBox_->addItem(QStringLiteral("English"), QString::fromLatin1(language_code(Language::English)));
+  const std::optional<Language> saved = saved_language();
+  languageBox_->setCurrentIndex(saved ? languageBox_->findData(QString::fromLatin1(language_code(*saved))) : 0);
+  connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+    save_language(parse_language(languageBox_->itemData(index).toString().toStdString()));
+  });
+  auto* row = new QHBoxLayout;
+  row->addWidget(make_label("languageLabel", qtr("语言:"), parent));
+  row->addWidget(languageBox_);
+  row->addWidget(make_label("languageNote", qtr("在下次启动时生效."), parent));
+  row->addStretch();
+  return row;
 }
 
 void AboutPage::activate() { autoScanBox_->setChecked(auto_scan_on(s_.prefs)); }

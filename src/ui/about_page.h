@@ -1,7 +1,8 @@
 #pragma once
 // The about page: the caption, the version with its release date, our picture, the rights
-// notice, the link to the project's page, and the automatic scanning switch, which holds or
-// frees the scan cycle at once and sets the main page's status text (for this run only).
+// notice, the link to the project's page, the automatic scanning switch, which holds or
+// frees the scan cycle at once and sets the main page's status text (for this run only),
+// and the language, kept in the user's settings for the next start.
 
 #include <QWidget>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
+class QLayout;
 class QUrl;
 
 namespace zv {
@@ -41,6 +44,8 @@ class AboutPage final : public QWidget {
   void activate();
 
  private:
+  // The language choice: kept in the user's settings for the next start.
+  QLayout* make_language_choice(QWidget* parent);
   void on_switch(bool on);
   void on_link();
 
@@ -49,6 +54,7 @@ class AboutPage final : public QWidget {
   LinkOpening link_;
   std::function<void(const std::string&)> showStatus_;
   QCheckBox* autoScanBox_ = nullptr;
+  QComboBox* languageBox_ = nullptr;
 };
 
 }  // namespace zv::ui

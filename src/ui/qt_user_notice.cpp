@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/translated_text.h"
+
 namespace zv::ui {
 namespace {
 
@@ -68,8 +70,8 @@ NoticeAnswer QtUserNotice::show(const Notice& notice) {
   const auto owner = owners_.find(notice.owner);
   QWidget* parent = owner == owners_.end() ? nullptr : owner->second.data();
   const ButtonRow& row = button_row(notice.buttons);
-  QMessageBox box(box_icon(notice.icon), QString::fromStdString(notice.caption),
-                  QString::fromStdString(notice.text), row.standard, parent);
+  // The roads pass their texts as written; they are read in the program's language.
+  QMessageBox box(box_icon(notice.icon), qtr(notice.caption), qtr(notice.text), row.standard, parent);
   box.setObjectName("noticeBox");
   box.setDefaultButton(row.first);
   if (waitDepth_ > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -88,7 +90,7 @@ void QtUserNotice::set_wait_cursor(bool busy) {
 }
 
 void QtUserNotice::show_progress(const std::string& text) {
-  if (progressSink) progressSink(text);
+  if (progressSink) progressSink(translate(text));
 }
 
 void QtUserNotice::register_owner(const std::string& name, QWidget* window) { owners_[name] = window; }
