@@ -60,7 +60,7 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   autoScanBox_->setObjectName("autoScanBox");
   autoScanBox_->setChecked(auto_scan_on(s_.prefs));
   auto* preferencesLayout = new QVBoxLayout(preferences);
-  preferencesLayout->addWidget(autoScanBox_);
+  preferencesLayout->addWidget(autoScanBox_, 0, Qt::AlignLeft);
   preferencesLayout->addLayout(make_language_choice(preferences));
 
   auto* textGrid = new QGridLayout;
