@@ -28,6 +28,8 @@ constexpr const char* kHistoryTitles =
     "\t最后一次连接"
     "\t\t版本\t发包\t丢包\t丢弃\t失败\t最高速率\t最低速率\n";
 constexpr const char* kUnknown = "?";
+// A record whose station was never seen: no time, rather than the first second of 1970.
+constexpr const char* kNeverSeen = "无";
 
 std::string format(const char* pattern, auto... values) {
   const int size = std::snprintf(nullptr, 0, pattern, values...);
@@ -149,33 +151,43 @@ class ReportBuilder {
   }
 
   std::string last_seen(std::int64_t seconds) const {
+    if (seconds == 0) return kNeverSeen;
     std::tm t{};
     if (set_.clock.toLocal == nullptr || !set_.clock.toLocal(seconds, t)) return kUnknown;
     return last_seen_text(t, src_.prefs.twelveHourTime != 0, red_.on());
   }
 
+  // The cells every history row starts with: what the record itself holds.
+  std::vector<std::string> record_cells(const DeviceRecord& record, const std::string& rate) const {
+    const std::string password = field_text(record.passwordText);
+    const MacAddress mac = record.mac;
+    return {field_text(record.name),
+            red_.mac(mac),
+            password.empty() ? "无" : red_.secret(password),
+            rate,
+            red_.network_name(field_text(record.networkName)),
+            last_seen(record.lastSeen)};
+  }
+
+  // The current NIC's stations with a record, in table order (dropped ones too, not the
+  // local adapter), then every other record, so that any record can be found and deleted.
   void history_rows() {
     const DiscoveryState& s = src_.discovery;
     const int nic = src_.currentNic >= 0 && src_.currentNic < kMaxNics ? src_.currentNic : 0;
     const StationBlock& block = s.stationBlocks[static_cast<std::size_t>(nic)];
     const MacAddress localMac = block.localMac;
+    std::vector<bool> listed(kMaxDeviceRecords, false);
     for (const StationEntry& entry : block.stations) {
       const MacAddress mac = entry.mac;
       if (is_zero_mac(mac.data()) || mac == localMac) continue;
       const int index = find_device_by_mac(s, mac.data());
-      if (index == 0) continue;
+      if (index == 0 || listed[static_cast<std::size_t>(index - 1)]) continue;
+      listed[static_cast<std::size_t>(index - 1)] = true;
       const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(index - 1)];
-      const std::string password = field_text(record.passwordText);
       const std::string firmware = field_text(entry.firmwareVersion);
       const std::int32_t type = entry.deviceType;
-      HistoryRow row{mac, {}};
-      row.cells = {field_text(record.name),
-                   red_.mac(mac),
-                   password.empty() ? "无" : red_.secret(password),
-                   rate_cell(entry.rate.current),
-                   red_.network_name(field_text(record.networkName)),
-                   last_seen(record.lastSeen),
-                   type == kDeviceTurbo ? "MAC " + firmware : (is_av_kind(type) ? firmware : "HP 1.0")};
+      HistoryRow row{mac, record_cells(record, rate_cell(entry.rate.current))};
+      row.cells.push_back(type == kDeviceTurbo ? "MAC " + firmware : (is_av_kind(type) ? firmware : "HP 1.0"));
       if (level_ > 1) {
         const RateRecord rate = entry.rate;
         const std::int32_t sightings = entry.sightings, dropCredit = entry.dropCredit;
@@ -183,6 +195,16 @@ class ReportBuilder {
                                            format("%u", rate.counterB), format("%u", rate.counterA),
                                            rate_decimal(rate.highest), rate_decimal(rate.lowest)});
       }
+      out_.history.push_back(std::move(row));
+    }
+    const int records = std::clamp(s.deviceCount, 0, kMaxDeviceRecords);
+    for (int i = 0; i < records; ++i) {
+      const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
+      const MacAddress mac = record.mac;
+      if (listed[static_cast<std::size_t>(i)] || mac == localMac) continue;
+      // Not in the station table: no rate, version or counters to show.
+      HistoryRow row{mac, record_cells(record, kUnknown)};
+      row.cells.resize(history_columns(level_).size(), kUnknown);
       out_.history.push_back(std::move(row));
     }
   }

@@ -260,6 +260,37 @@ TEST_F(Rename, RowWithoutRecordKeepsItsNameAndRecordOneIsUntouched) {
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }
 
+// A click on the selected row's name, then elsewhere: nothing was renamed, nothing to say.
+TEST_F(Rename, AnUnchangedNameIsACancelledEdit) {
+  const std::string old = record_name("00:B0:52:0A:00:03");
+  QLineEdit* editor = edit_row(1);
+  type_and_enter(editor, editor->text());
+  EXPECT_TRUE(s.notice.shown.empty()) << s.notice.shown.front().text;
+  EXPECT_EQ(record_name("00:B0:52:0A:00:03"), old);
+  EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
+}
+
+TEST_F(Rename, WithoutASelectedRowItSaysSo) {
+  s.list().clearSelection();
+  EXPECT_FALSE(s.list().start_rename());
+  ASSERT_EQ(s.notice.shown.size(), 1u);
+  EXPECT_EQ(s.notice.shown[0].text, "请选中一个设备.");
+  EXPECT_FALSE(s.list().renameHeld());
+}
+
+// A row made before its station's record shows the record's name once it exists, as the
+// diagnostics page, the report and zv350ctl do.
+TEST_F(Rename, RowsShowTheirRecordsNames) {
+  const DiscoveryState& state = s.session().discovery.state;
+  for (int row = 0; row < s.list().rowCount(); ++row) {
+    const std::string mac = s.list().item(row, 1)->text().toStdString();
+    const int index = find_device_by_mac_text(state, mac);
+    ASSERT_GT(index, 0) << mac;
+    EXPECT_EQ(s.list().item(row, 0)->text().toStdString(), record_name(mac.c_str()));
+    EXPECT_NE(state.deviceRecords[static_cast<std::size_t>(index - 1)].lastSeen, 0) << mac;
+  }
+}
+
 TEST_F(Rename, HoldIsReleasedWhenTheRowGoesWhileEditing) {
   edit_row(1);
   s.list().clear_rows();

@@ -77,11 +77,14 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
     low->append(t, p.lowMbps);
     if (p.drop) drops->append(t, p.lowMbps);
   }
+  // The median of the samples, over the time they cover: not claimed where none were taken.
   auto* median = new QLineSeries(chart);
   median->setName(QStringLiteral("中位"));
   median->setPen(QPen(QColor(0x30, 0x90, 0x30), 1, Qt::DashLine));
-  median->append(static_cast<qreal>(fromMs), s.medianMbps);
-  median->append(static_cast<qreal>(toMs), s.medianMbps);
+  if (!s.points.empty()) {
+    median->append(static_cast<qreal>(s.points.front().timeMs), s.medianMbps);
+    median->append(static_cast<qreal>(s.points.back().timeMs), s.medianMbps);
+  }
   for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(low), static_cast<QAbstractSeries*>(median),
                                   static_cast<QAbstractSeries*>(rate), static_cast<QAbstractSeries*>(drops)})
     chart->addSeries(series);
