@@ -199,7 +199,8 @@ int run_add_device(CliContext& c, const std::string& utf8Name, const std::string
   const long operationMs = elapsed_ms(*session, start);
   int exit = kExitFailed;
   if (result.outcome == DialogOutcome::Refused) {
-    exit = kExitUsage;
+    // A full record table refuses the operation, not the input.
+    exit = device_records_full(s) ? kExitFailed : kExitUsage;
   } else if (result.added == 1) {
     // The page's refresh makes the record once the station shows; it gives up after ten.
     for (int cycle = 0; cycle <= kAddWaitLimit && s.addingDevice != 0; ++cycle) c.run_cycles(1);

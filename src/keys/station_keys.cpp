@@ -268,6 +268,8 @@ bool probe_station(KeyOperations& ops, MacAddress& stationMac, int& code, bool l
   if (is_zero_mac(source.data())) return false;
   Transport& t = ops.transport();
   const int nic = t.currentNic;
+  // An answer to an earlier statistics request (the scan cycle's) is no sign of life now.
+  drop_stale_answers(ops);
   if (ops.is_turbo())
     send_statistics_request(t, nic, source.data(), kBroadcastMac.data());
   else if (ops.is_av())
@@ -315,10 +317,10 @@ int send_hp10_set_key(KeyOperations& ops, int nic, const std::uint8_t* source,
 
   const bool toAll = std::memcmp(destination, kBroadcastMac.data(), 6) == 0;
   if (keySelect == 0 || !toAll) return 0;
-  auto& remembered = ops.state().statusBlock50;
+  auto& statusBlock = ops.state().statusBlock50;
   Hp10Key before{};
-  std::copy_n(remembered.begin() + kBlockNetworkKeyAt, kHp10KeySize, before.begin());
-  std::copy_n(key8, kHp10KeySize, remembered.begin() + kBlockNetworkKeyAt);
+  std::copy_n(statusBlock.begin() + kBlockNetworkKeyAt, kHp10KeySize, before.begin());
+  std::copy_n(key8, kHp10KeySize, statusBlock.begin() + kBlockNetworkKeyAt);
   if (nic < 0 || nic >= kMaxNics || t.nicRecords[static_cast<std::size_t>(nic)].statusValid == 0)
     return 0;
 
@@ -343,7 +345,7 @@ int send_hp10_set_key(KeyOperations& ops, int nic, const std::uint8_t* source,
     }
   }
   // The adapter never reported the key: the remembered block describes what it holds.
-  std::copy(before.begin(), before.end(), remembered.begin() + kBlockNetworkKeyAt);
+  std::copy(before.begin(), before.end(), statusBlock.begin() + kBlockNetworkKeyAt);
   return 0;
 }
 

@@ -201,7 +201,7 @@ class ReportBuilder {
     for (int i = 0; i < records; ++i) {
       const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
       const MacAddress mac = record.mac;
-      if (listed[static_cast<std::size_t>(i)] || mac == localMac) continue;
+      if (listed[static_cast<std::size_t>(i)] || mac == localMac || is_zero_mac(mac.data())) continue;
       // Not in the station table: no rate, version or counters to show.
       HistoryRow row{mac, record_cells(record, kUnknown)};
       row.cells.resize(history_columns(level_).size(), kUnknown);

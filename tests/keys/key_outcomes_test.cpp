@@ -172,7 +172,7 @@ TEST_P(SilentStation, IsNotCheckedNorRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Families, SilentStation,
                          ::testing::Values(sim::Family::HomePlugAv, sim::Family::HomePlug10, sim::Family::Turbo),
-                         [](const auto& info) { return std::string(sim::family_name(info.param)); });
+                         [](const auto& family) { return std::string(sim::family_name(family.param)); });
 
 // The local adapter is no remote device: its password is not asked for, nothing is sent.
 TEST_F(KeyOutcomes, TheLocalAdapterIsNoRemoteDevice) {

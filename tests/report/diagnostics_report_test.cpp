@@ -258,7 +258,7 @@ TEST_P(ReportRedacted, KeepsWhatHelpsASupporter) {
     EXPECT_EQ(r[1], p[1].substr(0, 9) + "XX:XX:XX");
     EXPECT_EQ(r[2], p[2] == "无" ? "无" : "***");
     EXPECT_EQ(r[3], p[3]);  // rate
-    EXPECT_EQ(r[5], p[5].substr(0, 7) + "--:--");  // the date stays
+    EXPECT_EQ(r[5], p[5] == "无" ? "无" : p[5].substr(0, 7) + "--:--");  // the date stays
     for (std::size_t c = 6; c < p.size(); ++c) EXPECT_EQ(r[c], p[c]);  // version and counters
     EXPECT_EQ(redacted.history[i].mac, plain.history[i].mac);  // for the page's selection
   }
