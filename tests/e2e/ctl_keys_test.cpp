@@ -116,8 +116,11 @@ TEST(CtlKeys, OutcomesAreWhatTheAdaptersHold) {
 
   const auto devices = test::run_command(ctl + "devices --json");
   ASSERT_EQ(devices.exitCode, 0);
-  for (const auto& record : nlohmann::json::parse(devices.output)["devices"])
-    if (record["mac"] == "00:B0:52:0B:00:01") EXPECT_EQ(record["networkName"], "HomePlugAV");
+  for (const auto& record : nlohmann::json::parse(devices.output)["devices"]) {
+    if (record["mac"] == "00:B0:52:0B:00:01") {
+      EXPECT_EQ(record["networkName"], "HomePlugAV");
+    }
+  }
 
   const auto silent = test::run_command(ctl + "device-password 00:B0:52:0B:00:03 SILE-NTPA-SSWO-RD03 --json");
   EXPECT_EQ(silent.exitCode, 3) << silent.output;

@@ -67,7 +67,8 @@ TEST_P(Networks, ShowTheAliveStationsInUse) {
   const std::int32_t stationCount = s.session().current_block().stationCount;  // packed: copied
   EXPECT_EQ(stationCount, GetParam().macs.size());
   for (const QString& name : column(list, 0)) EXPECT_TRUE(name.startsWith("设备 ")) << name.toStdString();
-  EXPECT_EQ(column(list, 4), QStringList(GetParam().macs.size(), "无"));
+  // Every row's station has its record by now, and the row shows its (empty) password text.
+  EXPECT_EQ(column(list, 4), QStringList(GetParam().macs.size(), ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
