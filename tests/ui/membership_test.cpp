@@ -395,7 +395,7 @@ TEST(AddDeviceDialog, RefusedInputKeepsItOpenAndHeld) {
     EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->text(), "");
     EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->placeholderText(), "TYPE-CODE-INTO-THIS");
     // The example password is never broken across lines.
-    EXPECT_TRUE(dialog.findChild<QLabel*>("passwordHelp")->text().contains("<nobr>QM4T-PV7W-DJ9N-HC2R</nobr>"));
+    EXPECT_TRUE(dialog.findChild<QLabel*>("passwordHelp")->text().contains(u"QM4T-\u2060PV7W-\u2060DJ9N-\u2060HC2R"));
     for (const Case& c : cases) {
       s.notice.shown.clear();
       fill(dialog, c.name, c.password);
