@@ -42,6 +42,7 @@ const Span& span_at(int index) {
 }
 
 constexpr int kChartHeight = 190;
+constexpr std::size_t kFewSamples = 10;
 
 QString station_title(const StationSeries& s, const std::string& name) {
   const QString mac = QString::fromStdString(format_mac(s.mac));
@@ -63,6 +64,8 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* rate = new QLineSeries(chart);
   rate->setName(QStringLiteral("速率"));
+  // A few samples in a long span make no visible line: each is marked.
+  rate->setPointsVisible(s.points.size() < kFewSamples);
   auto* low = new QLineSeries(chart);
   low->setName(QStringLiteral("最低"));
   low->setPen(QPen(QColor(0x90, 0xB0, 0xE0), 1));
