@@ -93,7 +93,7 @@ int set_network_key_local(KeyOperations& ops, const std::string& owner, std::str
   const bool av = ops.is_av();
   const int status = set_local_key(ops, nullptr, network_key_of(ops, name));
   if (status == 0) {
-    ops.tell("执行失败.", "错误", NoticeIcon::Error, owner);
+    ops.tell(kSetFailedText, "错误", NoticeIcon::Error, owner);
     return 0;
   }
   ops.page.suppressNoAdapterMessage = 1;
