@@ -116,7 +116,8 @@ TEST(CtlKeys, OutcomesAreWhatTheAdaptersHold) {
 
   const auto devices = test::run_command(ctl + "devices --json");
   ASSERT_EQ(devices.exitCode, 0);
-  for (const auto& record : nlohmann::json::parse(devices.output)["devices"]) {
+  const auto devicesDoc = nlohmann::json::parse(devices.output);
+  for (const auto& record : devicesDoc["devices"]) {
     if (record["mac"] == "00:B0:52:0B:00:01") {
       EXPECT_EQ(record["networkName"], "HomePlugAV");
     }
