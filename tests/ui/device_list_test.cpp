@@ -288,7 +288,8 @@ TEST_F(Rename, RowsShowTheirRecordsNames) {
     const int index = find_device_by_mac_text(state, mac);
     ASSERT_GT(index, 0) << mac;
     EXPECT_EQ(s.list().item(row, 0)->text().toStdString(), record_name(mac.c_str()));
-    EXPECT_NE(state.deviceRecords[static_cast<std::size_t>(index - 1)].lastSeen, 0) << mac;
+    const std::int64_t seen = state.deviceRecords[static_cast<std::size_t>(index - 1)].lastSeen;  // packed: copied
+    EXPECT_NE(seen, 0) << mac;
   }
 }
 
