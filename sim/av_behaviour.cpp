@@ -54,6 +54,12 @@ std::vector<std::uint8_t> confirm_status(const SimulatedAdapter& adapter, const 
   return frame;
 }
 
+// The faults that make an adapter deaf to one kind of request.
+bool deaf_to(const SimulatedAdapter& adapter, std::uint16_t mmtype) {
+  const Faults& f = adapter.config().faults;
+  return (mmtype == av::kSetKey && f.setKeySilent) || (mmtype == av::kReadModule && f.readSilent);
+}
+
 bool is_transfer_request(std::uint16_t mmtype) {
   return mmtype == av::kWriteModule || mmtype == av::kWriteMemory ||
          mmtype == av::kCommitModules || mmtype == av::kStartImage;
@@ -100,9 +106,11 @@ std::vector<Answer> AvBehaviour::handle(std::span<const std::uint8_t> frame) {
     if (takes(adapter, request->destination)) reached.push_back(&adapter);
   const bool transfer = is_transfer_request(request->mmtype);
   for (SimulatedAdapter* adapter : reached) {
+    if (deaf_to(*adapter, request->mmtype)) continue;
     if (transfer && !take_transfer_request(*adapter)) continue;
+    const std::uint32_t later = request->mmtype == av::kSetKey ? adapter->config().faults.setKeyLateMs : 0;
     if (auto answer = (this->*route->handler)(*adapter, *request))
-      PowerlineSegment::answer(*adapter, std::move(*answer), answers);
+      PowerlineSegment::answer(*adapter, std::move(*answer), answers, later);
     if (transfer) apply_transfer_faults(segment_, *adapter, frame, answers);
   }
   return answers;
@@ -175,11 +183,14 @@ std::optional<AvBehaviour::Frame> AvBehaviour::network_info(SimulatedAdapter& ad
 
 // Selector 15: the addressed adapter takes the NMK. Selector 0: every other station whose
 // DAK is the one given (and whose MAC is the target, unless that is the broadcast address)
-// takes it; success only when one did.
+// takes it; success only when one did. An adapter with faults.setKeyStatus takes nothing
+// and answers with that status.
 std::optional<AvBehaviour::Frame> AvBehaviour::set_key(SimulatedAdapter& adapter, const av::Request& request) {
   const auto p = request.payload;
   if (p.size() < kSetKeyEnd || p[kSetKeyType] != 1)
     return confirm_status(adapter, request, av::kBadRequest);
+  if (const std::uint8_t failure = adapter.config().faults.setKeyStatus; failure != 0)
+    return confirm_status(adapter, request, failure);
   const Key nmk = key_at(p.subspan(kSetKeyNmk));
   const std::uint8_t selector = p[kSetKeySelector];
   if (selector == kSelectSelf) {

@@ -188,6 +188,10 @@ std::vector<std::uint8_t> Hp10Behaviour::confirm_key(const SimulatedAdapter& fro
   return hp10::FrameBuilder(request.source, from.mac()).entry(kKeyConfirmation, {kSetKey, 0x00}).finish();
 }
 
+void Hp10Behaviour::answer_key(SimulatedAdapter& from, const Frame& request) {
+  PowerlineSegment::answer(from, confirm_key(from, request), answers_, from.config().faults.setKeyLateMs);
+}
+
 // Entry data: key select, 8 key bytes. Slot 0 holds a station's device key; the next
 // slot 1 key after it is handed on encrypted under it, to the station (or every station
 // when sent to the broadcast address) holding that device key. A slot 1 key sent to the
@@ -197,25 +201,27 @@ void Hp10Behaviour::set_key(const Frame& request, const hp10::Entry& entry) {
   SimulatedAdapter& local = *segment_.local();
   const Key key = key8(entry.data.subspan(1));
   const MacAddress& to = request.destination;
-  const bool toLocal = to == kBroadcastMac || to == local.mac();
+  const bool toLocal = (to == kBroadcastMac || to == local.mac()) && !local.config().faults.setKeySilent;
   if (entry.data[0] == 0) {
     local.set_slot0_key(key);
     segment_.slot0Armed_ = true;
-    if (toLocal) answer(local, request, confirm_key(local, request));
+    if (toLocal) answer_key(local, request);
     return;
   }
   if (entry.data[0] != 1) return;
   if (toLocal) {
     local.set_network_key(key);
-    answer(local, request, confirm_key(local, request));
+    answer_key(local, request);
   }
   if (segment_.slot0Armed_ && to != local.mac()) {
     for (SimulatedAdapter& station : segment_.adapters()) {
-      if (&station == &local || station.is_av() || station.config().faults.silent) continue;
+      if (&station == &local || station.is_av() || station.config().faults.silent ||
+          station.config().faults.setKeySilent)
+        continue;
       if (to != kBroadcastMac && to != station.mac()) continue;
       if (!same8(std::span<const std::uint8_t>(local.slot0_key()), station.device_key())) continue;
       station.set_network_key(key);
-      answer(station, request, confirm_key(station, request));
+      answer_key(station, request);
     }
   }
   segment_.slot0Armed_ = false;
@@ -299,10 +305,12 @@ void Hp10Behaviour::turbo_remote_set_key(const Frame& request, const hp10::Entry
   const auto deviceKey = entry.data.subspan(2, 8);
   const Key key = key8(f.subspan(at + 6, 8));
   for (SimulatedAdapter& station : segment_.adapters()) {
-    if (&station == &local || station.family() != Family::Turbo || station.config().faults.silent) continue;
+    if (&station == &local || station.family() != Family::Turbo || station.config().faults.silent ||
+        station.config().faults.setKeySilent)
+      continue;
     if (!same8(deviceKey, station.device_key())) continue;
     station.set_network_key(key);
-    answer(station, request, confirm_key(station, request));
+    answer_key(station, request);
   }
 }
 

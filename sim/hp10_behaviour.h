@@ -46,6 +46,8 @@ class Hp10Behaviour {
   void loader_command(const Frame& request, const hp10::Entry& entry);
 
   std::vector<std::uint8_t> confirm_key(const SimulatedAdapter& from, const Frame& request);
+  // Queues `from`'s key confirmation, late by its faults.setKeyLateMs.
+  void answer_key(SimulatedAdapter& from, const Frame& request);
 
   PowerlineSegment& segment_;
   std::vector<Answer> answers_;

@@ -38,10 +38,10 @@ SimulatedAdapter* PowerlineSegment::find(const MacAddress& mac) {
 }
 
 void PowerlineSegment::answer(SimulatedAdapter& from, std::vector<std::uint8_t> frame,
-                              std::vector<Answer>& out) {
+                              std::vector<Answer>& out, std::uint32_t laterMs) {
   if (from.drop_answer()) return;
   from.garble_answer(frame);
-  out.push_back({std::move(frame), from.answer_delay_ms()});
+  out.push_back({std::move(frame), from.answer_delay_ms() + laterMs});
 }
 
 }  // namespace zv::sim

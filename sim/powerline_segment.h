@@ -32,9 +32,10 @@ class PowerlineSegment {
   std::vector<SimulatedAdapter>& adapters() { return adapters_; }
   SimulatedAdapter* find(const MacAddress& mac);
 
-  // Queues `frame` as an answer of `from`, unless its faults drop it; with its delay.
+  // Queues `frame` as an answer of `from`, unless its faults drop it; with its delay and
+  // `laterMs` more.
   static void answer(SimulatedAdapter& from, std::vector<std::uint8_t> frame,
-                     std::vector<Answer>& out);
+                     std::vector<Answer>& out, std::uint32_t laterMs = 0);
 
  private:
   friend class AvBehaviour;

@@ -97,7 +97,8 @@ Key get_key(const Json& object, const std::string& prefix, Family family, const 
 
 Faults parse_faults(const Json& object, const std::string& where) {
   only_known_keys(object, where, {"silent", "dropShare", "delayMs", "lateShare", "lateMs", "garbageShare",
-                                   "errorOnChunk", "errorRepeat", "errorStatus", "transfer", "keyDelayMs"});
+                                   "errorOnChunk", "errorRepeat", "errorStatus", "transfer", "keyDelayMs",
+                                   "setKeySilent", "setKeyLateMs", "setKeyStatus", "readSilent"});
   Faults f;
   f.silent = get(object, "silent", where, f.silent);
   f.dropShare = get(object, "dropShare", where, f.dropShare);
@@ -112,6 +113,10 @@ Faults parse_faults(const Json& object, const std::string& where) {
   f.errorRepeat = get(object, "errorRepeat", where, f.errorRepeat);
   f.errorStatus = get(object, "errorStatus", where, f.errorStatus);
   f.keyDelayMs = get(object, "keyDelayMs", where, f.keyDelayMs);
+  f.setKeySilent = get(object, "setKeySilent", where, f.setKeySilent);
+  f.setKeyLateMs = get(object, "setKeyLateMs", where, f.setKeyLateMs);
+  f.setKeyStatus = get(object, "setKeyStatus", where, f.setKeyStatus);
+  f.readSilent = get(object, "readSilent", where, f.readSilent);
   if (f.errorOnChunk != 0 && f.errorStatus == 0) fail(where + ".errorStatus", "must not be 0");
   if (object.contains("transfer")) f.transfer = parse_transfer_faults(object["transfer"], where + ".transfer");
   return f;

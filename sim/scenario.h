@@ -40,6 +40,11 @@ struct Faults {
   std::uint8_t errorStatus = 1;     // the status byte of those answers
   TransferFaults transfer;          // late, repeated and stray transfer answers; silence
   std::uint32_t keyDelayMs = 0;     // a new network key takes effect this much later
+  // Set-key requests only (AV SET_KEY; HomePlug 1.0 and Turbo set-key entries):
+  bool setKeySilent = false;        // taken by nobody: no answer, no key changes
+  std::uint32_t setKeyLateMs = 0;   // every set-key answer leaves this much later still
+  std::uint8_t setKeyStatus = 0;    // AV: answered with this status, nothing taken (0: none)
+  bool readSilent = false;          // AV: READ_MODULE unanswered (its blocks cannot be read)
 };
 
 // A link rate that moves with the time of the simulated clock, for graphs worth looking

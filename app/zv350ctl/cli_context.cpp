@@ -1,7 +1,6 @@
 #include "cli_context.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "base/printable_text.h"
 #include "history/time_text.h"
@@ -17,15 +16,14 @@ namespace zv {
 void CliPageView::update_device_list() {
   StationBlock& block = s_.current_block();
   if (block.localPresent == 0) return;
-  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t now = s_.wall_clock().now_ms() / 1000;
   for (const StationEntry& entry : block.stations) {
     const MacAddress mac = entry.mac;
     if (entry.inUse == 0 || is_zero_mac(mac.data())) continue;
     const int record = find_device_by_mac(s_.records(), mac.data());
     if (record == 0) continue;
-    DeviceRecord& r = s_.records().deviceRecords[static_cast<std::size_t>(record - 1)];
-    set_fixed_text(r.networkName, fixed_text(block.networkName));
-    r.lastSeen = now;
+    note_device_seen(s_.records().deviceRecords[static_cast<std::size_t>(record - 1)],
+                     fixed_text(block.networkName), now);
   }
 }
 

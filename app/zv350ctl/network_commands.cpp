@@ -116,24 +116,31 @@ int run_set_network(CliContext& c, const SetNetworkOptions& o) {
 
   bool allJoined = true;
   nlohmann::json records = nlohmann::json::array();
+  // The network the adapter is on now, as the scan after the operation named it: the
+  // name applied, or the one it kept when the local adapter did not take the key.
+  const std::string shownName = cp936_to_utf8(fixed_text(session->current_block().networkName));
   std::string text = std::string("family ") + family_text(s) + ", NIC " +
-                     std::to_string(session->transport.currentNic) + ", network \"" + cp936_to_utf8(name) + "\"\n";
+                     std::to_string(session->transport.currentNic) + ", network \"" + shownName + "\"\n";
+  const bool localSet = result.localStatus != 0;
   for (const RecordResult& r : result.records) {
     allJoined = allJoined && r.outcome != RecordOutcome::Refused;
     const std::string recordName = record_name(s, r.mac);
-    records.push_back({{"mac", format_mac(r.mac)}, {"name", recordName}, {"outcome", outcome_text(r.outcome)}});
-    text += "  " + format_mac(r.mac) + "  " + outcome_text(r.outcome) + "  " + recordName + "\n";
+    const char* outcome = r.outcome == RecordOutcome::Local && !localSet ? "local failed" : outcome_text(r.outcome);
+    records.push_back({{"mac", format_mac(r.mac)}, {"name", recordName}, {"outcome", outcome}});
+    text += "  " + format_mac(r.mac) + "  " + outcome + "  " + recordName + "\n";
   }
-  const bool done = !result.cancelled && (o.all ? allJoined : result.status != 0);
+  const bool done = !result.cancelled && localSet && (!o.all || allJoined);
   if (result.cancelled) text += "cancelled: nothing was sent\n";
+  else if (!localSet) text += "the local adapter did not take the key of \"" + cp936_to_utf8(name) + "\"\n";
   nlohmann::json doc{{"family", family_text(s)},
                      {"nic", session->transport.currentNic},
                      {"name", cp936_to_utf8(name)},
                      {"scope", o.all ? "all" : "local"},
                      {"cancelled", result.cancelled},
                      {"status", result.status},
+                     {"localSet", localSet},
                      {"operationMs", operationMs},
-                     {"shownName", cp936_to_utf8(fixed_text(session->current_block().networkName))}};
+                     {"shownName", shownName}};
   if (o.all) doc["records"] = records;
   print(c, doc, text);
   session->transport.close_all_nics();
@@ -196,7 +203,8 @@ int run_add_device(CliContext& c, const std::string& utf8Name, const std::string
   const long operationMs = elapsed_ms(*session, start);
   int exit = kExitFailed;
   if (result.outcome == DialogOutcome::Refused) {
-    exit = kExitUsage;
+    // A full record table refuses the operation, not the input.
+    exit = device_records_full(s) ? kExitFailed : kExitUsage;
   } else if (result.added == 1) {
     // The page's refresh makes the record once the station shows; it gives up after ten.
     for (int cycle = 0; cycle <= kAddWaitLimit && s.addingDevice != 0; ++cycle) c.run_cycles(1);

@@ -7,6 +7,7 @@
 
 #include "discovery/av_discovery.h"
 #include "discovery/local_adapter_nmk.h"
+#include "discovery/station_liveness.h"
 #include "discovery/station_table.h"
 #include "discovery/vendor_request.h"
 #include "hpav/vendor_frame.h"
@@ -142,7 +143,12 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
     t.delay_ms(kJoinedPauseMs);
     ops.progress.step(ops.notice(), ProgressDialog::AddDevice, 1);
     t.delay_ms(kJoinedPauseMs);
-    set_local_key(ops, &source, previousNmk);
+    if (set_local_key(ops, &source, previousNmk) == 0) {
+      // Still in the throw-away network: the caller puts the adapter back once more.
+      ops.tell("设置本地设备超时.", "错误", NoticeIcon::Warning, owner);
+      abandon_add(ops, newMac);
+      return 0;
+    }
     ops.progress.step(ops.notice(), ProgressDialog::AddDevice, 1);
     t.delay_ms(kRejoinPauseMs);
     ops.page.pendingMac = newMac;
@@ -258,25 +264,42 @@ int check_device_password(KeyOperations& ops, const std::string& owner, JoinRequ
   ScanHold hold(ops.cycle);
   MacAddress source{};
   ops.transport().nic_source_mac(source.data());
-  if (is_zero_mac(source.data())) return -1;
+  if (is_zero_mac(source.data())) return kPasswordNoSource;
+  MacAddress station = request.stationMac;
   if (ops.is_av()) {
+    // The key the station must take is the one the local adapter holds now; a key read
+    // earlier (or none) would cut the station off the network.
+    KeyBuffer networkKey{};
+    MacAddress localMac{};
+    ops.transport().local_adapter_mac(localMac.data());
+    if (!read_nmk(ops, localMac, networkKey)) {
+      ops.tell(kLocalKeyUnreadText, "注意!", NoticeIcon::Warning, owner);
+      return kPasswordNotChecked;
+    }
+    if (!station_answers_version(ops.d, station)) {
+      ops.tell(kStationSilentText, "注意!", NoticeIcon::Warning, owner);
+      return kPasswordNotChecked;
+    }
     const KeyBuffer dak = derive_dak(join_password(request));
-    const KeyBuffer networkKey = ops.d.current_block().networkKey;
     // The answer comes from the local adapter; the request keeps the station's address.
-    MacAddress station = request.stationMac;
-    if (set_remote_key(ops, dak, networkKey, station, false, true) == kStationAvKey) return 1;
+    if (set_remote_key(ops, dak, networkKey, station, false, true) == kStationAvKey) return kPasswordAccepted;
     ops.tell(kWrongPasswordText, "注意!", NoticeIcon::Warning, kOwnerMainPage);
-    return 0;
+    return kPasswordRefused;
+  }
+  int code = 0;
+  if (!probe_station(ops, station, code, false)) {
+    ops.tell(kStationSilentText, "注意!", NoticeIcon::Warning, owner);
+    return kPasswordNotChecked;
   }
   std::string password(join_password(request));
-  const MacAddress station = request.stationMac;
+  station = request.stationMac;
   const int added = add_station(ops, owner, nullptr, password, &station);
   request = [&] {
     JoinRequest updated = make_join_request(password, request.stationMac);
     updated.joined = request.joined;
     return updated;
   }();
-  return added != 0 ? 1 : 0;
+  return added != 0 ? kPasswordAccepted : kPasswordRefused;
 }
 
 }  // namespace zv

@@ -27,11 +27,24 @@ inline constexpr int kAddPassLimit = 3;
 int add_station(KeyOperations& ops, const std::string& owner, const std::string* userName,
                 std::string& password, const MacAddress* stationMac);
 
-// The device password dialog's check of `request` (typed password, station MAC).
-// HomePlug AV: the current network's key is handed to the station under the DAK and the
-// confirmation is the proof ("密码错误，请重新输入." otherwise); HomePlug 1.0 and
-// Turbo: add_station, whose variant that worked replaces the request's password.
-// 1 accepted, 0 refused, -1 no source address on the current NIC (nothing sent).
+// What check_device_password found.
+inline constexpr int kPasswordAccepted = 1;
+inline constexpr int kPasswordRefused = 0;
+inline constexpr int kPasswordNoSource = -1;    // no source address on the NIC: nothing sent
+inline constexpr int kPasswordNotChecked = -2;  // the check could not be made: no key sent
+
+// Why a check was not made (caption "注意!", warning icon).
+inline constexpr const char* kLocalKeyUnreadText =
+    "无法读取本地设备的网络密钥，未检查密码。请稍后重试.";
+inline constexpr const char* kStationSilentText = "设备没有响应，未检查密码。请检查设备连接后重试.";
+
+// The device password dialog's check of `request` (typed password, station MAC). First
+// the station must answer a probe (AV GET_VERSION, else a statistics request): a silent
+// station is not checked (kStationSilentText). HomePlug AV: the key the local adapter
+// holds is read now (not checked when it cannot be read: kLocalKeyUnreadText, no key
+// sent) and handed to the station under the DAK; the confirmation is the proof
+// ("密码错误，请重新输入." otherwise). HomePlug 1.0 and Turbo: add_station, whose variant
+// that worked replaces the request's password. One of the results above.
 int check_device_password(KeyOperations& ops, const std::string& owner, JoinRequest& request);
 
 // Puts "-" at positions 4, 9 and 14 of a password text (at most 24 characters), moving

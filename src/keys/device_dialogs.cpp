@@ -54,8 +54,14 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
     ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
     return result;
   }
-  const MacAddress mac = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)].mac;
-  set_fixed_text(ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)].passwordText, typed);
+  DeviceRecord& entered = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)];
+  const MacAddress mac = entered.mac;
+  if (mac == MacAddress(ops.d.current_block().localMac)) {
+    ops.tell(kLocalAdapterPasswordText, "注意!", NoticeIcon::Warning, kOwnerPasswordDialog);
+    return result;
+  }
+  const auto previousText = entered.passwordText;
+  set_fixed_text(entered.passwordText, typed);
   JoinRequest request = make_join_request(typed, mac);
   ops.progress.open(ProgressDialog::DevicePassword);
   ops.progress.step(ops.notice(), ProgressDialog::DevicePassword, 0);
@@ -74,9 +80,11 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
   }
   DeviceRecord& record = ops.state().deviceRecords[static_cast<std::size_t>(index - 1)];
   const std::string typedText(typed);
-  if (result.check < 0)
+  if (result.check == kPasswordNotChecked)
+    record.passwordText = previousText;
+  else if (result.check == kPasswordNoSource)
     set_fixed_text(record.passwordText, std::string(kUncheckedMarker) + typedText);
-  else if (result.check == 0)
+  else if (result.check == kPasswordRefused)
     set_fixed_text(record.passwordText, std::string(kRefusedMarker) + typedText);
   else
     set_fixed_text(record.passwordText, join_password(request));
@@ -93,6 +101,10 @@ AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::strin
     result.outcome = DialogOutcome::FirmwareTooOld;
     return result;
   }
+  if (device_records_full(ops.state())) {
+    ops.tell(kRecordTableFullText, "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    return result;
+  }
   name = name.substr(0, std::min(name.size(), kNameBoxLength));
   const char* nameRefusal = name.empty()                           ? "请输入用户名."
                             : name.size() > kMaxNameLength         ? "设备名称由1-31个字符组成."
@@ -104,7 +116,7 @@ AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::strin
     return result;
   }
   password = password.substr(0, std::min(password.size(), kPasswordBoxLength));
-  if (password == kPasswordPlaceholder) {
+  if (password.empty() || password == kPasswordPlaceholder) {
     ops.tell("请输入密码.", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }

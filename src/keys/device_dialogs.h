@@ -12,7 +12,8 @@
 
 namespace zv {
 
-// The add-device dialog's password box starts with this text.
+// The add-device dialog's hints in its empty name and password boxes (no values).
+inline constexpr const char* kNameHint = "名称";
 inline constexpr std::string_view kPasswordPlaceholder = "TYPE-CODE-INTO-THIS";
 
 // What the device password dialog's box shows for a record: its password text without
@@ -27,13 +28,22 @@ enum class DialogOutcome {
 
 struct PasswordEntryResult {
   DialogOutcome outcome = DialogOutcome::Refused;
-  int check = 0;  // Done: 1 accepted, 0 refused, -1 not checked (no source address)
+  // Done: kPasswordAccepted, kPasswordRefused, kPasswordNoSource or kPasswordNotChecked
+  int check = 0;
 };
+
+// The local adapter's own record has no device password to check: it is not a remote
+// device (caption "注意!", warning icon).
+inline constexpr const char* kLocalAdapterPasswordText =
+    "这是连接到本计算机的本地设备，不是远程设备，无需输入设备密码.";
 
 // The device password dialog's OK for device record `recordIndex` (1-based) and the
 // typed password (CP936). The record's password text becomes the password that worked,
-// "Not " + typed text when refused, "CHECK " + typed text when the check could not be
-// made; the state is saved. Progress texts go to the password dialog while it runs.
+// "Not " + typed text when refused, "CHECK " + typed text when nothing could be sent (no
+// source address); when the check could not be made (the local key unreadable, the
+// station silent) it stays as it was. The state is saved. Refused with
+// kLocalAdapterPasswordText for the current NIC's local adapter. Progress texts go to the
+// password dialog while it runs.
 PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
                                           std::string_view typed);
 
@@ -44,9 +54,10 @@ struct AddDeviceResult {
 
 // The add-device dialog's OK ("保存") with the typed name and password (CP936).
 // `listedPasswords`: the password column of the main page's device list; `autoScan`: the
-// automatic scanning preference. Checks the name (1-31 bytes, not used by a record) and
-// the password (not the placeholder, 4-24 bytes, not listed already), raises addingDevice
-// and runs add_station. HomePlug AV reads the local adapter's NMK first and, when the
+// automatic scanning preference. Refuses at once while all 32 device records are in use
+// (kRecordTableFullText: the new device could get none). Checks the name (1-31 bytes,
+// not used by a record) and the password (given, not the placeholder, 4-24 bytes, not
+// listed already), raises addingDevice and runs add_station. HomePlug AV reads the local adapter's NMK first and, when the
 // add fails, puts the adapter back on it (only a key really read). On success the state
 // is saved and the scan cycle switched on; the add-device progress stays registered
 // until the main page has made the new record (it then calls ops.progress.close()).

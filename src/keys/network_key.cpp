@@ -6,6 +6,7 @@
 
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
+#include "discovery/local_adapter_nmk.h"
 #include "keys/station_keys.h"
 #include "records/fixed_text.h"
 #include "security/network_password.h"
@@ -47,16 +48,37 @@ KeyBuffer random_key(KeyOperations& ops) {
   return key;
 }
 
-// Slot 0 back from the remembered status block, then `key` as the network key.
-void apply_hp10_key(KeyOperations& ops, const Hp10Key& key) {
+// Slot 0 back from the remembered status block, then `key` as the network key. 1 when
+// the adapter reports the key.
+int apply_hp10_key(KeyOperations& ops, const Hp10Key& key) {
   MacAddress source{};
   ops.transport().nic_source_mac(source.data());
-  if (is_zero_mac(source.data())) return;
+  if (is_zero_mac(source.data())) return 0;
   const int nic = ops.transport().currentNic;
   Hp10Key slot0{};
   std::copy_n(ops.state().statusBlock50.begin() + kSlot0KeyAt, slot0.size(), slot0.begin());
   send_hp10_set_key(ops, nic, source.data(), kBroadcastMac.data(), 0, slot0.data(), 1, true, true);
-  send_hp10_set_key(ops, nic, source.data(), kBroadcastMac.data(), 1, key.data(), 1, true, false);
+  return send_hp10_set_key(ops, nic, source.data(), kBroadcastMac.data(), 1, key.data(), 1, true, false);
+}
+
+// The closing notice of a set-all whose local adapter took the key.
+void tell_set_all_outcome(KeyOperations& ops, const std::string& owner, int count, int done,
+                          int refused, const std::vector<std::string>& skipped) {
+  std::string skippedText;
+  if (!skipped.empty()) {
+    skippedText = kSkippedForPasswordText;
+    for (std::size_t i = 0; i < skipped.size(); ++i) skippedText += (i == 0 ? "" : ", ") + skipped[i];
+    skippedText += kSkippedForPasswordEnd;
+  }
+  if (refused > 0) {
+    const std::string text =
+        std::string("某些设备是被禁止添加到您的网络.") + (skippedText.empty() ? "" : "\n" + skippedText);
+    ops.tell(text.c_str(), "注意!", NoticeIcon::Warning, owner);
+  } else if (!skipped.empty()) {
+    ops.tell(skippedText.c_str(), "注意!", NoticeIcon::Warning, owner);
+  } else if (done == count) {
+    ops.tell("所有设备都已添加到您的网络.", "成功", NoticeIcon::Information, owner);
+  }
 }
 
 }  // namespace
@@ -71,7 +93,7 @@ int set_network_key_local(KeyOperations& ops, const std::string& owner, std::str
   const bool av = ops.is_av();
   const int status = set_local_key(ops, nullptr, network_key_of(ops, name));
   if (status == 0) {
-    ops.tell("执行失败.", "错误", NoticeIcon::Error, owner);
+    ops.tell(kSetFailedText, "错误", NoticeIcon::Error, owner);
     return 0;
   }
   ops.page.suppressNoAdapterMessage = 1;
@@ -85,11 +107,13 @@ int set_network_key_local(KeyOperations& ops, const std::string& owner, std::str
 }
 
 int set_network_key_all(KeyOperations& ops, const std::string& owner, std::string_view name,
-                        std::vector<RecordResult>* results) {
+                        SetAllOutcome* outcome) {
   ScanHold hold(ops.cycle);
   const std::string nameText(name.substr(0, std::min(name.find('\0'), name.size())));
   int joined = 0;
   std::ostringstream rules;
+  SetAllOutcome local;
+  SetAllOutcome& out = outcome != nullptr ? *outcome : local;
   if (!check_network_password(nameText.c_str(), rules)) {
     ops.d.print_trace(rules.str().c_str());
     ops.tell("网络名称长度限制为4-24个字符，请重新输入.", "输入错误", NoticeIcon::Error, owner);
@@ -98,6 +122,8 @@ int set_network_key_all(KeyOperations& ops, const std::string& owner, std::strin
     const MacAddress localMac = ops.d.current_block().localMac;
     const int count = s.deviceCount;
     int done = 0;
+    int refused = 0;
+    std::vector<std::string> skipped;
     for (int i = 0; i < count && i < kMaxDeviceRecords; ++i) {
       DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
       const MacAddress mac = record.mac;
@@ -116,17 +142,28 @@ int set_network_key_all(KeyOperations& ops, const std::string& owner, std::strin
           const KeyBuffer key = network_key_of(ops, nameText);
           copy_key(record.key.data(), key.data(), ops.is_av());
           ++done;
+        } else {
+          ++refused;
         }
+      } else {
+        skipped.push_back(cp936_to_utf8(fixed_text(record.name)));
       }
-      if (results != nullptr) results->push_back(result);
+      out.records.push_back(result);
     }
-    // A Turbo adapter would otherwise only get back the key it reports.
-    if (ops.is_turbo()) set_local_key(ops, nullptr, network_key_of(ops, nameText));
-    apply_current_network(ops);
-    if (done == count)
-      ops.tell("所有设备都已添加到您的网络.", "成功", NoticeIcon::Information, owner);
-    else if (done > 0)
-      ops.tell("某些设备是被禁止添加到您的网络.", "注意!", NoticeIcon::Warning, owner);
+    if (ops.is_turbo()) {
+      // A Turbo adapter would otherwise only get back the key it reports.
+      out.localStatus = set_local_key(ops, nullptr, network_key_of(ops, nameText));
+      apply_current_network(ops);
+    } else {
+      out.localStatus = apply_current_network(ops);
+    }
+    if (out.localStatus == 0) {
+      // The scan that follows must not take the new name for the key the adapter kept.
+      s.pendingNetworkName = 0;
+      ops.tell(kSetFailedText, "错误", NoticeIcon::Error, owner);
+    } else {
+      tell_set_all_outcome(ops, owner, count, done, refused, skipped);
+    }
   }
   ops.transport().delay_ms(kSetAllPauseMs);
   ops.host.save_state();
@@ -178,7 +215,7 @@ int join_station(KeyOperations& ops, JoinRequest& request, const std::string* na
   return request.joined;
 }
 
-void apply_current_network(KeyOperations& ops) {
+int apply_current_network(KeyOperations& ops) {
   ScanHold hold(ops.cycle);
   const std::string name = current_network_name(ops);
   if (ops.is_av()) {
@@ -187,6 +224,12 @@ void apply_current_network(KeyOperations& ops) {
     block.networkKey = nmk;
     MacAddress localMac{};
     ops.transport().local_adapter_mac(localMac.data());
+    int status = set_local_key(ops, nullptr, nmk);
+    // A lost confirmation is not a key refused: what the adapter holds decides.
+    KeyBuffer held{};
+    if (status == 0 && read_local_nmk_checked(ops.d, localMac.data(), held) == NmkRead::Read && held == nmk)
+      status = kStationAvKey;
+    if (status == 0) return 0;
     DiscoveryState& s = ops.state();
     for (int i = 0; i < s.deviceCount && i < kMaxDeviceRecords; ++i) {
       DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
@@ -194,12 +237,10 @@ void apply_current_network(KeyOperations& ops) {
       set_fixed_text(record.networkName, name);
       record.key = nmk;
     }
-    set_local_key(ops, nullptr, nmk);
-  } else if (ops.is_turbo()) {
-    set_local_key(ops, nullptr, widen(ask_turbo_key(ops)));
-  } else {
-    apply_hp10_key(ops, derive_hp10_key(name));
+    return status;
   }
+  if (ops.is_turbo()) return set_local_key(ops, nullptr, widen(ask_turbo_key(ops)));
+  return apply_hp10_key(ops, derive_hp10_key(name));
 }
 
 void apply_saved_network(KeyOperations& ops) {

@@ -29,16 +29,31 @@ struct RecordResult {
   RecordOutcome outcome = RecordOutcome::NoPassword;
 };
 
+// What set_network_key_all did.
+struct SetAllOutcome {
+  std::vector<RecordResult> records;  // one entry per record tried or counted
+  int localStatus = 0;                // set_local_key's status for the local adapter; 0 failed
+};
+
 // Hands the key of `name` to every station whose device record holds a password (the
 // "CHECK " and "Not " markers are taken off first; the stored text stays as it is), then
 // sets the local adapter last. A joined record takes the network name and the family's
-// key of it. Tells whether all or only some records joined; refuses a name that fails
-// check_network_password ("网络名称长度限制为4-24个字符，请重新输入."). Always ends with
-// 2 s, the state saved, 2 s and a rescan. Returns the joined flag of the last join (0
-// when none was made). `results`, when given, receives one entry per record tried or
-// counted.
+// key of it. When the local adapter does not confirm its key the operation has failed
+// ("执行失败."): the stations that joined have moved, the local adapter has not, so the
+// name is not handed to the next scan (pendingNetworkName lowered) and the local
+// adapter's record keeps its name and key. Otherwise tells whether every record joined,
+// some were refused, or some were skipped for want of a password (naming them). Refuses
+// a name that fails check_network_password ("网络名称长度限制为4-24个字符，请重新输入.").
+// Always ends with 2 s, the state saved, 2 s and a rescan. Returns the joined flag of
+// the last join (0 when none was made).
 int set_network_key_all(KeyOperations& ops, const std::string& owner, std::string_view name,
-                        std::vector<RecordResult>* results = nullptr);
+                        SetAllOutcome* outcome = nullptr);
+
+// set_network_key_all's texts besides the road's own.
+inline constexpr const char* kSetFailedText = "执行失败.";
+// Followed by the names of the devices skipped, then kSkippedForPasswordEnd.
+inline constexpr const char* kSkippedForPasswordText = "以下设备没有输入设备密码，未设置新的网络名称: ";
+inline constexpr const char* kSkippedForPasswordEnd = "。请先选中设备并点击“输入密码”。";
 
 // Makes the station of `request` take a network key under the key of its device
 // password, up to five attempts 3 s apart. The key: with `name`, that of the name (AV
@@ -52,9 +67,11 @@ int join_station(KeyOperations& ops, JoinRequest& request, const std::string* na
                  bool addressUnknown);
 
 // Writes the current network's key into the local adapter: AV the NMK of the current
-// name (also kept as the network's key and in the local adapter's record); Turbo the key
-// the adapter reports; HomePlug 1.0 slot 0 from the status block and the key of the name.
-void apply_current_network(KeyOperations& ops);
+// name (kept as the network's key, and in the local adapter's record once the adapter
+// confirmed it); Turbo the key the adapter reports; HomePlug 1.0 slot 0 from the status
+// block and the key of the name. Returns set_local_key's status of the last set (0: the
+// adapter did not confirm or nothing could be sent).
+int apply_current_network(KeyOperations& ops);
 
 // Puts the local adapter back on the key it held before the last password test
 // (savedNetworkKey): HomePlug 1.0 restores slot 0 from the status block and sets the

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <sstream>
+#include <utility>
 #include <string>
 
 #include "discovery/scan_stations.h"
@@ -60,8 +61,11 @@ NetworkPageResult apply_network_name(KeyOperations& ops, std::string_view name, 
     if (answer == NoticeAnswer::Ok) {
       WaitCursor cursor(ops.notice());
       s.keepNameOnce = 1;
-      result.status = set_network_key_all(ops, kOwnerNetworkPage, current_network_name(ops),
-                                          &result.records);
+      SetAllOutcome outcome;
+      result.status = set_network_key_all(ops, kOwnerNetworkPage, current_network_name(ops), &outcome);
+      result.records = std::move(outcome.records);
+      result.localStatus = outcome.localStatus;
+      keep = outcome.localStatus != 0;
     } else {
       result.cancelled = true;
       keep = false;
@@ -69,12 +73,14 @@ NetworkPageResult apply_network_name(KeyOperations& ops, std::string_view name, 
     ops.page.activationRescanAllowed = 1;
   } else {
     result.status = set_network_key_local(ops, kOwnerNetworkPage, current_network_name(ops));
+    result.localStatus = result.status;
     keep = result.status != 0;
   }
   if (!keep) {
     StationBlock& now = ops.d.current_block();
     now.networkName = previousName;
     now.networkKey = previousKey;
+    s.pendingNetworkName = 0;
   }
 
   clear_station_table(ops.d);

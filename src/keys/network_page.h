@@ -26,6 +26,7 @@ struct NetworkPageResult {
   bool cancelled = false;                 // the set-all confirmation was answered Cancel
   int status = 0;                         // the operation's result
   std::vector<RecordResult> records;      // set-all: what each device record did
+  int localStatus = 0;                    // the local adapter's set (0: it kept its key)
 };
 
 // Buttons "仅设置本地设备" and "设置所有设备": checks `name` (both refusals say
@@ -33,8 +34,9 @@ struct NetworkPageResult {
 // (HomePlug AV: and its NMK as the network's key) for the next scan to take over, asks
 // before setting all devices (OK/Cancel), runs set_network_key_local or
 // set_network_key_all, clears the station table and, for a HomePlug 1.0 or Turbo local
-// adapter set alone, rescans. A cancelled or failed operation puts the previous name and
-// key back; the flag that hands the name to the next scan is always lowered at the end.
+// adapter set alone, rescans. A cancelled operation, or one whose local adapter did not
+// take the key, puts the previous name and key back and lowers the flag that hands the
+// name to the next scan before any rescan; the flag is always lowered at the end.
 // The scan cycle is held throughout.
 NetworkPageResult apply_network_name(KeyOperations& ops, std::string_view name, NetworkScope scope);
 

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kBuildFailure = "something wrong in BHAPI_GETVERSION \n";
 constexpr std::uint32_t kAnswerWaitMs = 7400;
+constexpr std::uint32_t kLocalAnswerWaitMs = 100;
+// More than any adapter leaves queued between two requests.
+constexpr int kMaxStaleFrames = 256;
 constexpr std::uint32_t kProbeWaitMs = 200;
 constexpr std::uint32_t kProbePauseMs = 10;
 constexpr std::uint32_t kVerifyDelayMs = 100;
@@ -55,6 +58,10 @@ std::uint8_t first_entry(std::span<const std::uint8_t> frame) {
   return is_hp10_frame(frame) ? frame[15] : 0;
 }
 
+// Frames that came in before a request are answers to earlier ones (late past their
+// wait): dropped, so that only what comes after the request can answer it.
+void drop_stale_answers(KeyOperations& ops) { ops.transport().discard_waiting_frames(kMaxStaleFrames); }
+
 // SET_KEY through the local adapter (as the station table records it).
 bool send_av_set_key(KeyOperations& ops, const MacAddress& source, const KeyBuffer& networkKey,
                      std::uint8_t selector, const MacAddress& target, const KeyBuffer& deviceKey) {
@@ -71,29 +78,50 @@ bool send_av_set_key(KeyOperations& ops, const MacAddress& source, const KeyBuff
     ops.d.print_trace(kBuildFailure);
     return false;
   }
+  drop_stale_answers(ops);
   return ops.transport().send_frame(ops.transport().currentNic, frame.data(), length) != 0;
 }
 
-// The AV answer wait's test of one frame: the SET_KEY confirmation, taken as the vendor
-// layer takes answers (from the adapter asked, decoded, of the expected type, status 0).
+// The AV answer wait's test of one frame: the confirmation of the SET_KEY in flight, from
+// the adapter it went to, decoded, of that type alone, with status 0. (A failure status
+// does not end the wait: the request in flight may still be confirmed.)
 bool answers_set_key(KeyOperations& ops, std::span<const std::uint8_t> frame) {
   VendorLayer& vendor = ops.d.vendor;
   if (!VendorLayer::comes_from(vendor.last_request_source(), frame, ops.transport().lastFrameNic))
     return false;
   VendorResult result;
   const int decoded = vendor.decode_confirmation(frame.size(), frame.data(), result, 0);
-  const bool expected = result.mmtype == mmtype::confirmation(mmtype::SET_KEY) ||
-                        result.mmtype == mmtype::confirmation(mmtype::COMMIT_MODULES);
-  return decoded == 0 && result.status == 0 && expected;
+  return decoded == 0 && result.status == 0 && result.mmtype == mmtype::confirmation(mmtype::SET_KEY);
+}
+
+// Frames until the SET_KEY in flight is confirmed or `deadline` passes; the confirming
+// frame's source goes to `from`.
+bool wait_av_set_key(KeyOperations& ops, std::uint64_t deadline, MacAddress& from) {
+  Transport& t = ops.transport();
+  FrameBuffer buffer;
+  while (!t.clock().reached(deadline)) {
+    int length = 0;
+    if (!t.poll_management_frame(buffer, length)) {
+      t.pause(deadline);
+      continue;
+    }
+    const std::span<const std::uint8_t> frame(buffer.data(), static_cast<std::size_t>(length));
+    if (!answers_set_key(ops, frame)) continue;
+    from = mac_at(frame.data() + 6);
+    return true;
+  }
+  return false;
 }
 
 int local_av_set(KeyOperations& ops, const KeyBuffer& key) {
   const MacAddress source = source_mac(ops);
   if (is_zero_mac(source.data())) return 0;
   const MacAddress localMac = ops.d.current_block().localMac;
-  send_av_set_key(ops, source, key, kKeySelectorSelf, localMac, KeyBuffer{});
-  VendorResult answer;
-  return ops.d.vendor.wait_confirmation(mmtype::SET_KEY, answer) ? kStationAvKey : 0;
+  if (!send_av_set_key(ops, source, key, kKeySelectorSelf, localMac, KeyBuffer{})) return 0;
+  MacAddress from{};
+  const bool confirmed = wait_av_set_key(ops, ops.transport().clock().deadline_after_ms(kLocalAnswerWaitMs), from);
+  if (confirmed) ops.transport().delay_ms(1);
+  return confirmed ? kStationAvKey : 0;
 }
 
 int local_turbo_set(KeyOperations& ops, const KeyBuffer& key) {
@@ -103,6 +131,7 @@ int local_turbo_set(KeyOperations& ops, const KeyBuffer& key) {
   Hp10KeyFrame frame;
   const std::size_t length =
       build_set_key_frame(frame, source.data(), localMac.data(), 1, key.data(), nullptr);
+  drop_stale_answers(ops);
   ops.transport().send_frame(ops.transport().currentNic, frame.data(), length);
   int code = 0;
   return wait_set_key_answer(ops, localMac, code) ? kStationHp10Key : 0;
@@ -111,6 +140,7 @@ int local_turbo_set(KeyOperations& ops, const KeyBuffer& key) {
 int local_hp10_set(KeyOperations& ops, const KeyBuffer& key) {
   const MacAddress source = source_mac(ops);
   if (is_zero_mac(source.data())) return 0;
+  drop_stale_answers(ops);
   try {
     return send_hp10_set_key(ops, ops.transport().currentNic, source.data(), kBroadcastMac.data(),
                              1, key.data(), 1, true, false);
@@ -167,6 +197,7 @@ int set_remote_key(KeyOperations& ops, const KeyBuffer& deviceKey, const KeyBuff
   }
   const int nic = ops.transport().currentNic;
   const Hp10Parameters& remembered = ops.keys.hp10Parameters;
+  drop_stale_answers(ops);
   send_hp10_set_key(ops, nic, source.data(), target.data(), 0, deviceKey.data(), 0, true, true);
   send_hp10_set_key(ops, nic, source.data(), stationMac.data(), 1, networkKey.data(), 1, false, true);
   send_hp10_parameters(ops, nic, source.data(), target.data(),
@@ -188,6 +219,7 @@ int send_remote_set_key(KeyOperations& ops, MacAddress& stationMac, const KeyBuf
     Hp10KeyFrame frame;
     const std::size_t length =
         build_turbo_remote_set_key_frame(frame, source.data(), deviceKey.data(), networkKey.data());
+    drop_stale_answers(ops);
     t.send_frame(t.currentNic, frame.data(), length);
   } else {
     return 0;
@@ -202,8 +234,13 @@ int send_remote_set_key(KeyOperations& ops, MacAddress& stationMac, const KeyBuf
 bool wait_set_key_answer(KeyOperations& ops, MacAddress& stationMac, int& code) {
   code = 0;
   Transport& t = ops.transport();
-  const MacAddress localMac = local_mac(ops);
   const std::uint64_t deadline = t.clock().deadline_after_ms(kAnswerWaitMs);
+  if (ops.is_av()) {
+    if (!wait_av_set_key(ops, deadline, stationMac)) return false;
+    code = kStationAvKey;
+    return true;
+  }
+  const MacAddress localMac = local_mac(ops);
   FrameBuffer buffer;
   while (!t.clock().reached(deadline)) {
     int length = 0;
@@ -212,17 +249,11 @@ bool wait_set_key_answer(KeyOperations& ops, MacAddress& stationMac, int& code) 
       continue;
     }
     const std::span<const std::uint8_t> frame(buffer.data(), static_cast<std::size_t>(length));
-    const MacAddress from = mac_at(frame.data() + 6);
-    if (ops.is_av()) {
-      if (!answers_set_key(ops, frame)) continue;
-      stationMac = from;
-      code = kStationAvKey;
-      return true;
-    }
     if (first_entry(frame) != kEntryAccepted06) {
       t.pause(deadline);
       continue;
     }
+    const MacAddress from = mac_at(frame.data() + 6);
     const bool accepted = stationMac == kBroadcastMac ? from != localMac : from == stationMac;
     if (!accepted) continue;
     stationMac = from;
@@ -237,6 +268,8 @@ bool probe_station(KeyOperations& ops, MacAddress& stationMac, int& code, bool l
   if (is_zero_mac(source.data())) return false;
   Transport& t = ops.transport();
   const int nic = t.currentNic;
+  // An answer to an earlier statistics request (the scan cycle's) is no sign of life now.
+  drop_stale_answers(ops);
   if (ops.is_turbo())
     send_statistics_request(t, nic, source.data(), kBroadcastMac.data());
   else if (ops.is_av())
@@ -284,7 +317,10 @@ int send_hp10_set_key(KeyOperations& ops, int nic, const std::uint8_t* source,
 
   const bool toAll = std::memcmp(destination, kBroadcastMac.data(), 6) == 0;
   if (keySelect == 0 || !toAll) return 0;
-  std::copy_n(key8, kHp10KeySize, ops.state().statusBlock50.begin() + kBlockNetworkKeyAt);
+  auto& statusBlock = ops.state().statusBlock50;
+  Hp10Key before{};
+  std::copy_n(statusBlock.begin() + kBlockNetworkKeyAt, kHp10KeySize, before.begin());
+  std::copy_n(key8, kHp10KeySize, statusBlock.begin() + kBlockNetworkKeyAt);
   if (nic < 0 || nic >= kMaxNics || t.nicRecords[static_cast<std::size_t>(nic)].statusValid == 0)
     return 0;
 
@@ -308,6 +344,8 @@ int send_hp10_set_key(KeyOperations& ops, int nic, const std::uint8_t* source,
       ops.d.logs.write_dump(DumpKind::SetKey, block, kStatusBlockSize);
     }
   }
+  // The adapter never reported the key: the remembered block describes what it holds.
+  std::copy(before.begin(), before.end(), statusBlock.begin() + kBlockNetworkKeyAt);
   return 0;
 }
 

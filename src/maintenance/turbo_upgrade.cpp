@@ -207,12 +207,7 @@ bool read_files(Transport& transport, const std::filesystem::path& image,
 
 }  // namespace
 
-void drain_stale_frames(Transport& transport) {
-  std::array<std::uint8_t, kMaxFrameLength> frame;
-  int length = 0;
-  for (int i = 0; i < kMaxStaleFrames && transport.poll_management_frame(frame, length); ++i) {
-  }
-}
+void drain_stale_frames(Transport& transport) { transport.discard_waiting_frames(kMaxStaleFrames); }
 
 int hp10_wait_reply(LoaderLink& link, std::uint32_t delayMs, LoaderCode code,
                     std::uint32_t* value) {

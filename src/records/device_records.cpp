@@ -86,4 +86,11 @@ int purge_empty_device_records(RecordTables& s) {
   return count - s.deviceCount;
 }
 
+bool device_records_full(const RecordTables& s) { return records_in_use(s) >= kMaxDeviceRecords; }
+
+void note_device_seen(DeviceRecord& record, std::string_view networkName, std::int64_t now) {
+  set_fixed_text(record.networkName, networkName);
+  record.lastSeen = now;
+}
+
 }  // namespace zv

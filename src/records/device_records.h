@@ -34,4 +34,15 @@ int create_device_record(RecordTables& s, const MacAddress& mac);
 // Removes every record whose mac is all zero; returns how many.
 int purge_empty_device_records(RecordTables& s);
 
+// All 32 records are in use: a new station gets none until one is deleted.
+bool device_records_full(const RecordTables& s);
+// What the window and the command line say when a device needs a record and none can be
+// made (caption "注意!", warning icon): where to delete one.
+inline constexpr const char* kRecordTableFullText =
+    "已保存32个设备，无法再保存新设备的名称和密码。请在“诊断”页面选中不再使用的设备，点击“删除”后重试.";
+
+// A listed station answered: its record takes the time (seconds since 1970) and the
+// network name it was seen on (CP936).
+void note_device_seen(DeviceRecord& record, std::string_view networkName, std::int64_t now);
+
 }  // namespace zv

@@ -24,6 +24,8 @@ constexpr std::size_t kBasicHistoryColumns = 7;
 
 const std::string kDashLine(142, '-');
 constexpr const char* kUnknown = "?";
+// A record whose station was never seen: no time, rather than the first second of 1970.
+constexpr const char* kNeverSeen = "无";
 
 // The text's title row: the history list's column titles, one per value of a row, so a
 // spreadsheet or a reader lines them up the same way.
@@ -156,36 +158,45 @@ class ReportBuilder {
   }
 
   std::string last_seen(std::int64_t seconds) const {
+    if (seconds == 0) return kNeverSeen;
     std::tm t{};
     if (set_.clock.toLocal == nullptr || !set_.clock.toLocal(seconds, t)) return kUnknown;
     return last_seen_text(t, src_.prefs.twelveHourTime != 0, red_.on());
   }
 
+  // The cells every history row starts with: what the record itself holds.
+  std::vector<std::string> record_cells(const DeviceRecord& record, const std::string& rate) const {
+    const std::string password = field_text(record.passwordText);
+    const MacAddress mac = record.mac;
+    // A name the user typed may say whose it is or where it stands: withheld, numbered so
+    // that the rows stay apart.
+    return {red_.on() ? std::string(kWithheld) + " " + std::to_string(out_.history.size() + 1) : field_text(record.name),
+            red_.mac(mac),
+            password.empty() ? "无" : red_.secret(password),
+            rate,
+            red_.network_name(field_text(record.networkName)),
+            last_seen(record.lastSeen)};
+  }
+
+  // The current NIC's stations with a record, in table order (dropped ones too, not the
+  // local adapter), then every other record, so that any record can be found and deleted.
   void history_rows() {
     const DiscoveryState& s = src_.discovery;
     const int nic = src_.currentNic >= 0 && src_.currentNic < kMaxNics ? src_.currentNic : 0;
     const StationBlock& block = s.stationBlocks[static_cast<std::size_t>(nic)];
     const MacAddress localMac = block.localMac;
+    std::vector<bool> listed(kMaxDeviceRecords, false);
     for (const StationEntry& entry : block.stations) {
       const MacAddress mac = entry.mac;
       if (is_zero_mac(mac.data()) || mac == localMac) continue;
       const int index = find_device_by_mac(s, mac.data());
-      if (index == 0) continue;
+      if (index == 0 || listed[static_cast<std::size_t>(index - 1)]) continue;
+      listed[static_cast<std::size_t>(index - 1)] = true;
       const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(index - 1)];
-      const std::string password = field_text(record.passwordText);
       const std::string firmware = field_text(entry.firmwareVersion);
       const std::int32_t type = entry.deviceType;
-      HistoryRow row{mac, {}};
-      // A name the user typed may say whose it is or where it stands: withheld, numbered so
-      // that the rows stay apart.
-      row.cells = {red_.on() ? std::string(kWithheld) + " " + std::to_string(out_.history.size() + 1)
-                             : field_text(record.name),
-                   red_.mac(mac),
-                   password.empty() ? "无" : red_.secret(password),
-                   rate_cell(entry.rate.current),
-                   red_.network_name(field_text(record.networkName)),
-                   last_seen(record.lastSeen),
-                   type == kDeviceTurbo ? "MAC " + firmware : (is_av_kind(type) ? firmware : "HP 1.0")};
+      HistoryRow row{mac, record_cells(record, rate_cell(entry.rate.current))};
+      row.cells.push_back(type == kDeviceTurbo ? "MAC " + firmware : (is_av_kind(type) ? firmware : "HP 1.0"));
       if (level_ > 1) {
         const RateRecord rate = entry.rate;
         const std::int32_t sightings = entry.sightings, dropCredit = entry.dropCredit;
@@ -193,6 +204,16 @@ class ReportBuilder {
                                            format("%u", rate.counterB), format("%u", rate.counterA),
                                            rate_decimal(rate.highest), rate_decimal(rate.lowest)});
       }
+      out_.history.push_back(std::move(row));
+    }
+    const int records = std::clamp(s.deviceCount, 0, kMaxDeviceRecords);
+    for (int i = 0; i < records; ++i) {
+      const DeviceRecord& record = s.deviceRecords[static_cast<std::size_t>(i)];
+      const MacAddress mac = record.mac;
+      if (listed[static_cast<std::size_t>(i)] || mac == localMac || is_zero_mac(mac.data())) continue;
+      // Not in the station table: no rate, version or counters to show.
+      HistoryRow row{mac, record_cells(record, kUnknown)};
+      row.cells.resize(history_columns(level_).size(), kUnknown);
       out_.history.push_back(std::move(row));
     }
   }

@@ -58,8 +58,9 @@ std::string last_seen_text(const std::tm& t, bool twelveHour, bool hideTimeOfDay
   int hour = t.tm_hour;
   const char* suffix = "";
   if (twelveHour) {
-    suffix = hour < 13 ? "AM" : "PM";
-    if (hour >= 13) hour -= 12;
+    suffix = hour < 12 ? "AM" : "PM";
+    hour %= 12;
+    if (hour == 0) hour = 12;
   }
   std::snprintf(text, sizeof text, "%s%3d %.2d:%.2d%s", month_abbreviation(t.tm_mon), t.tm_mday, hour,
                 t.tm_min, suffix);

@@ -32,9 +32,9 @@ const char* month_abbreviation(int month);
 std::string standard_time_text(const std::tm& t, bool hideTimeOfDay = false);
 
 // When a device was last connected: "Sep 19 14:03", month to minutes of the standard
-// text. On the 12-hour clock an hour below 13 gets "AM" and a later one loses 12 and
-// gets "PM", so 12:30 reads "12:30AM" and 00:10 "00:10AM" (the rule stored reports were
-// written with). `hideTimeOfDay`: "Sep 19 --:--", without suffix.
+// text. On the 12-hour clock the hours run 12, 01 .. 11, "AM" before noon and "PM" from
+// noon: 12:30 reads "12:30PM", 00:10 "12:10AM", 13:05 "01:05PM". `hideTimeOfDay`:
+// "Sep 19 --:--", without suffix.
 std::string last_seen_text(const std::tm& t, bool twelveHour, bool hideTimeOfDay = false);
 
 }  // namespace zv

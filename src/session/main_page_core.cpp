@@ -35,15 +35,18 @@ MainPageTexts main_page_texts(const Session& session, int phase) {
     texts.status = kStatusScanning;
   else
     texts.status = session.prefs.autoScan != 0 ? kStatusAutoScanOn : kStatusAutoScanOff;
-  const bool isPublic =
-      fixed_text(block.networkName) == default_network_password(s.local_adapter_is_av != 0);
-  texts.networkType = std::string("网络类型: ") + (isPublic ? "公共网络" : "私有网络");
   texts.deviceCount = std::to_string(block.stationCount) + " 台电力线以太网适配器:";
   const int nic = t.currentNic;
-  if (nic >= 0 && nic < kMaxNics && t.nicRecords[static_cast<std::size_t>(nic)].present != 0)
+  const bool adapter = nic >= 0 && nic < kMaxNics && t.nicRecords[static_cast<std::size_t>(nic)].present != 0;
+  if (adapter) {
     texts.connection = std::string("连接到 ") + adapter_kind_name(t.nicRecords[static_cast<std::size_t>(nic)].adapterKind);
-  else
+    const bool isPublic =
+        fixed_text(block.networkName) == default_network_password(s.local_adapter_is_av != 0);
+    texts.networkType = std::string("网络类型: ") + (isPublic ? "公共网络" : "私有网络");
+  } else {
+    // No adapter, no network: its type is not known.
     texts.connection = kNoAdapterText;
+  }
   return texts;
 }
 
@@ -215,14 +218,15 @@ bool MainPageCore::take_over_stations() {
     if (record == 0) {
       const int created = create_device_record(s, mac);
       if (created == 0) continue;  // the record table is full: the station stays nameless
-      if (s.addingDevice != 0) {
+      // The typed name and password belong to the station the add learned, when it
+      // learned one; any other new station keeps its default name.
+      if (s.addingDevice != 0 && (!pendingKnown || mac == page.pendingMac)) {
         DeviceRecord& r = s.deviceRecords[static_cast<std::size_t>(created - 1)];
         set_fixed_text(r.name, page.pendingName);
         set_fixed_text(r.passwordText, page.pendingPasswordText);
-        finish_add(false);
+        finish_add(true);
         changed = true;
       }
-      view_.end_add_dialog();
       continue;
     }
     if (s.addingDevice == 0) continue;

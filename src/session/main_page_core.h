@@ -49,6 +49,8 @@ inline constexpr const char* kMainPageWindow = "main page";
 inline constexpr const char* kNoAdapterText = "未搜索到本地电力线以太网适配器";
 inline constexpr const char* kNoAdapterRescanText =
     "未搜索到本地电力线以太网适配器，请检查连接是否正常.";
+// A device button pressed with no device row selected (caption "注意!", warning icon).
+inline constexpr const char* kSelectDeviceText = "请选中一个设备.";
 // The status text once a scan has run, by the automatic scanning preference.
 inline constexpr const char* kStatusAutoScanOn = " 自动扫描已开启 ";
 inline constexpr const char* kStatusAutoScanOff = " 自动扫描已关闭 ";

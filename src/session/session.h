@@ -60,6 +60,8 @@ class Session {
   LoadOutcome load_state() { return zv::load_state(stateContext); }
   SaveResult save_state() { return zv::save_state(stateContext); }
   UserNotice& notice() { return transport.notice(); }
+  // The time of day: the setup's wall clock, else the system's.
+  WallClock& wall_clock() { return setup.wallClock != nullptr ? *setup.wallClock : systemWallClock; }
   DiscoveryState& records() { return discovery.state; }
   const DiscoveryState& records() const { return discovery.state; }
   StationBlock& current_block() { return discovery.current_block(); }

@@ -203,6 +203,22 @@ int Transport::poll_management_frame(std::span<std::uint8_t> buffer, int& length
   return 0;
 }
 
+int Transport::discard_waiting_frames(int limit) {
+  int dropped = 0;
+  for (int i = 0; i < nicCount && i < kMaxNics; ++i) {
+    CaptureHandle* handle = captureSlots[static_cast<std::size_t>(i)].handle.get();
+    NicRecord& record = nicRecords[static_cast<std::size_t>(i)];
+    // Straight from the handle: a frame receive_frame would drop must not end the draining.
+    while (handle != nullptr && dropped < limit && handle->receive(receivedFrame.data) == 1) {
+      record.bytesReceived += static_cast<std::uint32_t>(receivedFrame.data.size());
+      record.framesReceived += 1;
+      ++dropped;
+    }
+  }
+  receivedFrame.length = 0;
+  return dropped;
+}
+
 int Transport::wait_for_self_addressed_frame(int n, std::uint32_t timeoutMs) {
   const std::uint64_t deadline = clock_.deadline_after_ms(timeoutMs);
   while (!clock_.reached(deadline)) {

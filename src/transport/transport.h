@@ -85,6 +85,9 @@ class Transport {
   // 1 and the frame in `buffer`/`length` when some NIC delivered a management frame; NIC 0
   // is looked at first, one frame per NIC per pass. A frame longer than `buffer` is dropped.
   int poll_management_frame(std::span<std::uint8_t> buffer, int& length);
+  // Takes every frame already waiting on the open NICs and drops it (at most `limit`), so
+  // that an answer to an earlier request is not taken for the next one. Returns how many.
+  int discard_waiting_frames(int limit);
   // 1 when a frame that raised `selfAddressedSeen` arrived on NIC n within the time-out.
   int wait_for_self_addressed_frame(int n, std::uint32_t timeoutMs);
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "keys/device_dialogs.h"
 #include "session/session.h"
@@ -15,16 +16,23 @@
 
 namespace zv::ui {
 
-AddDeviceDialog::AddDeviceDialog(WindowKeys& keys, CoreCalls& calls, QWidget* owner)
+AddDeviceDialog::AddDeviceDialog(WindowKeys& keys, CoreCalls& calls, QWidget* owner,
+                                 std::chrono::milliseconds waitBound)
     : QDialog(owner), keys_(keys), calls_(calls) {
   setObjectName("addDeviceDialog");
   setWindowTitle(QStringLiteral("添加设备"));
-  nameBox_ = new QLineEdit(QStringLiteral("名称"), this);
+  // The hints are no values: an untouched box is empty.
+  nameBox_ = new QLineEdit(this);
   nameBox_->setObjectName("nameBox");
-  passwordBox_ = new QLineEdit(QString::fromLatin1(kPasswordPlaceholder.data(),
-                                                   static_cast<qsizetype>(kPasswordPlaceholder.size())),
-                               this);
+  nameBox_->setPlaceholderText(QString::fromUtf8(kNameHint));
+  passwordBox_ = new QLineEdit(this);
   passwordBox_->setObjectName("passwordBox");
+  passwordBox_->setPlaceholderText(QString::fromLatin1(kPasswordPlaceholder.data(),
+                                                       static_cast<qsizetype>(kPasswordPlaceholder.size())));
+  waitTimer_ = new QTimer(this);
+  waitTimer_->setSingleShot(true);
+  waitTimer_->setInterval(waitBound);
+  connect(waitTimer_, &QTimer::timeout, this, &AddDeviceDialog::wait_over);
   saveButton_ = make_button(QStringLiteral("保存"), "saveButton", this);
   saveButton_->setDefault(true);
   cancelButton_ = make_button(QStringLiteral("取消"), "cancelButton", this);
@@ -39,8 +47,6 @@ AddDeviceDialog::AddDeviceDialog(WindowKeys& keys, CoreCalls& calls, QWidget* ow
   grid->addLayout(button_row({saveButton_, cancelButton_}), grid->rowCount(), 0, 1, 2);
   setMinimumWidth(380);
 
-  passwordBox_->selectAll();
-  nameBox_->selectAll();
   nameBox_->setFocus();
   own_notices(keys_.window(), kOwnerAddDialog, this);
   progressLine_.emplace(keys_.window(), progress_);
@@ -100,6 +106,7 @@ void AddDeviceDialog::save() {
     case DialogOutcome::Done:
       if (result.added == 1) {
         waiting_ = true;
+        waitTimer_->start();
         return;
       }
       break;
@@ -109,6 +116,24 @@ void AddDeviceDialog::save() {
   done(0);
 }
 
+void AddDeviceDialog::wait_over() {
+  if (!waiting_ || ended_) return;
+  waiting_ = false;
+  {
+    CoreCall call(calls_);
+    Session& s = keys_.session();
+    if (s.records().addingDevice != 0) {
+      s.records().addingDevice = 0;
+      s.page.addWaitCount = 0;
+      keys_.page().core().update_status_texts();
+    }
+  }
+  if (keys_.ops().progress.registered() == ProgressDialog::AddDevice) keys_.ops().progress.close();
+  progress_->setText(QString::fromUtf8(kAddWaitOverText));
+  cancelButton_->setEnabled(true);
+  cancelButton_->setFocus();
+}
+
 void AddDeviceDialog::reject() {
   if (!running_ && !waiting_) done(0);
 }
@@ -116,6 +141,7 @@ void AddDeviceDialog::reject() {
 void AddDeviceDialog::done(int result) {
   ended_ = true;
   waiting_ = false;
+  waitTimer_->stop();
   release();
   keys_.page().set_add_dialog(nullptr);
   QDialog::done(result);

@@ -50,6 +50,10 @@ class RenameDelegate final : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.column() != 0) return nullptr;
+    if (const char* why = list_.rename_refusal(index.row())) {
+      list_.tell_later(why);
+      return nullptr;
+    }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     editor->setObjectName("renameEditor");
     list_.begin_rename(index.row());
@@ -141,37 +145,40 @@ void DeviceList::set_cell(int row, int column, const QString& text) {
 }
 
 void DeviceList::add_device_row(int station) {
-  Discovery& d = c_.discovery;
-  StationBlock& block = d.current_block();
-  StationEntry& entry = block.stations[static_cast<std::size_t>(station)];
+  StationEntry& entry = c_.discovery.current_block().stations[static_cast<std::size_t>(station)];
   const MacAddress mac = entry.mac;
-  const int record = find_device_by_mac(d.state, mac.data());
   const int row = rowCount();
   insertRow(row);
-  QString name;
-  if (record > 0) {
-    DeviceRecord& r = d.state.deviceRecords[static_cast<std::size_t>(record - 1)];
-    name = from_cp936(r.name);
-    set_fixed_text(r.networkName, fixed_text(block.networkName));
-    r.lastSeen = c_.now ? c_.now() : 0;
-  } else {
-    name = QString("设备 %1").arg(static_cast<short>(row + 1));
-  }
-  set_cell(row, 0, name);
+  // Without a record (the table is full) the row has a name of its own; with one, the
+  // record's name and password text, written by show_record below.
+  set_cell(row, 0, QString("设备 %1").arg(static_cast<short>(row + 1)));
   item(row, 0)->setData(kStationRole, station);
   if (!icons_.empty()) item(row, 0)->setIcon(icons_[static_cast<std::size_t>(row_icon(entry.deviceType))]);
   set_cell(row, 1, QString::fromStdString(format_mac(mac)));
   for (int column = 2; column < columns_.password_column(); ++column) set_cell(row, column, QString());
+  set_cell(row, columns_.password_column(), QStringLiteral("无"));
   entry.rate.changed = 1;
   update_device_cells(row, station);
-  set_cell(row, columns_.password_column(),
-           record > 0 ? from_cp936(d.state.deviceRecords[static_cast<std::size_t>(record - 1)].passwordText)
-                      : QStringLiteral("无"));
+}
+
+void DeviceList::show_record(int row, const MacAddress& mac) {
+  Discovery& d = c_.discovery;
+  const int record = find_device_by_mac(d.state, mac.data());
+  if (record == 0) return;
+  DeviceRecord& r = d.state.deviceRecords[static_cast<std::size_t>(record - 1)];
+  note_device_seen(r, fixed_text(d.current_block().networkName), c_.now ? c_.now() : 0);
+  // A name being typed over stays until the editor closes.
+  const bool editing = state() == QAbstractItemView::EditingState && currentIndex().row() == row;
+  if (!editing) set_cell(row, 0, from_cp936(r.name));
+  set_cell(row, columns_.password_column(), from_cp936(r.passwordText));
 }
 
 void DeviceList::update_device_cells(int row, int station) {
   StationEntry& entry = c_.discovery.current_block().stations[static_cast<std::size_t>(station)];
   item(row, 0)->setData(kStationRole, station);
+  // The station answered: a record made since the row was (or renamed, or given a
+  // password) shows, and notes when and where it was seen.
+  show_record(row, entry.mac);
   if (entry.typeChanged != 0) {
     if (!icons_.empty()) item(row, 0)->setIcon(icons_[static_cast<std::size_t>(row_icon(entry.deviceType))]);
     entry.typeChanged = 0;
@@ -336,9 +343,29 @@ void DeviceList::set_selected_row_password(const std::string& text) {
 
 // --- rename ---
 
+const char* DeviceList::rename_refusal(int row) const {
+  const QTableWidgetItem* mac = row >= 0 ? item(row, 1) : nullptr;
+  if (mac == nullptr) return kSelectDeviceText;
+  // A row without a record while the table is full would take the name and drop it.
+  const bool recordless = find_device_by_mac_text(c_.discovery.state, mac->text().toStdString()) == 0;
+  return recordless && device_records_full(c_.discovery.state) ? kRecordTableFullText : nullptr;
+}
+
+void DeviceList::tell(const char* text) {
+  c_.discovery.transport.notice().show({text, "注意!", NoticeIcon::Warning, NoticeButtons::Ok, kMainPageWindow});
+}
+
+void DeviceList::tell_later(const char* text) {
+  QTimer::singleShot(0, this, [this, text] { tell(text); });
+}
+
 bool DeviceList::start_rename() {
   const auto ranges = selectedRanges();
-  if (ranges.isEmpty()) return false;
+  const char* why = rename_refusal(ranges.isEmpty() ? -1 : ranges.first().topRow());
+  if (why != nullptr) {
+    tell(why);
+    return false;
+  }
   setFocus();
   const QModelIndex index = model()->index(ranges.first().topRow(), 0);
   setCurrentIndex(index);
@@ -349,6 +376,7 @@ bool DeviceList::start_rename() {
 void DeviceList::begin_rename(int row) {
   if (!savedAutoScan_) savedAutoScan_ = c_.cycle.suspend_auto_scan(0);
   renameMacText_ = item(row, 1) ? item(row, 1)->text().toStdString() : std::string();
+  renameFrom_ = item(row, 0) ? item(row, 0)->text().toStdString() : std::string();
   renameRecordIndex_ = find_device_by_mac_text(c_.discovery.state, renameMacText_);
   committedName_.reset();
 }
@@ -357,7 +385,11 @@ void DeviceList::end_rename() {
   if (!savedAutoScan_) return;
   c_.cycle.suspend_auto_scan(*savedAutoScan_);
   savedAutoScan_.reset();
-  if (!committedName_) return;  // cancelled
+  // Left as it was (a click on the name, then elsewhere): nothing to rename.
+  if (!committedName_ || *committedName_ == renameFrom_) {
+    committedName_.reset();
+    return;
+  }
   // Refusals show boxes: shown once the editor is gone, not from inside its teardown.
   QTimer::singleShot(0, this, [this, name = *committedName_, mac = renameMacText_, record = renameRecordIndex_] {
     apply_rename(name, mac, record);

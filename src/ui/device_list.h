@@ -68,8 +68,12 @@ class DeviceList final : public QTableWidget, public DeviceListSeam, public Sele
 
   // The row of `mac`, or -1 (always -1 for the zero MAC).
   int find_device_row(const MacAddress& mac) const;
-  // Starts editing the selected row's name, as the rename button does; false without one.
+  // Starts editing the selected row's name, as the rename button does. Without a selected
+  // row, or on a row whose station has no record while the table is full, says why
+  // instead (kSelectDeviceText, kRecordTableFullText) and returns false.
   bool start_rename();
+  // Why the name of `row` cannot be edited; null when it can.
+  const char* rename_refusal(int row) const;
   // Sort as a click on header column `column` does.
   void sort_by_column(int column);
 
@@ -84,6 +88,9 @@ class DeviceList final : public QTableWidget, public DeviceListSeam, public Sele
   friend class RenameDelegate;
 
   void add_device_row(int station);
+  // Name and password text of the station's record, when it has one; the record notes it
+  // was seen now on the current NIC's network.
+  void show_record(int row, const MacAddress& mac);
   void update_device_cells(int row, int station);
   void set_cell(int row, int column, const QString& text);
   int station_of_row(int row) const;
@@ -95,6 +102,10 @@ class DeviceList final : public QTableWidget, public DeviceListSeam, public Sele
   void begin_rename(int row);
   void end_rename();
   void apply_rename(const std::string& name, const std::string& macText, int record);
+  // A refusal as a box owned by the main page: now, or once the current event is over
+  // (not from inside the making of an editor).
+  void tell(const char* text);
+  void tell_later(const char* text);
 
   Context c_;
   StateContext* state_ = nullptr;
@@ -107,6 +118,7 @@ class DeviceList final : public QTableWidget, public DeviceListSeam, public Sele
   // Rename state.
   std::optional<int> savedAutoScan_;
   std::string renameMacText_;
+  std::string renameFrom_;  // the name shown when editing began
   int renameRecordIndex_ = 0;
   std::optional<std::string> committedName_;
 };

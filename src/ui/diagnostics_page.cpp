@@ -12,6 +12,7 @@
 
 #include "report/build_date.h"
 #include "report/report_file.h"
+#include "session/main_page_core.h"
 #include "session/session.h"
 #include "state/known_devices.h"
 #include "ui/core_calls.h"
@@ -228,7 +229,7 @@ void DiagnosticsPage::on_delete() {
   const HistorySelection selection(*historyList_);
   std::string mac;
   if (selection.selected_row_text(kMacColumn, mac) == 0) {
-    tell("请选中一个设备.", "注意!", NoticeIcon::Warning);
+    tell(kSelectDeviceText, "注意!", NoticeIcon::Warning);
   } else {
     delete_selected_device(s_.stateContext, selection);
     refresh();

@@ -17,7 +17,9 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
   PeriodicTimer& timer = setup.timer ? *setup.timer : static_cast<PeriodicTimer&>(qtTimer_);
   session_ = std::make_unique<Session>(backend, clock, notice, timer, listProxy_, std::move(setup.session));
   pump_ = std::make_unique<EventPump>(session_->transport);
-  dialogs_ = std::make_unique<PageDialogs>(DialogContext{*session_, calls_});
+  DialogContext context{*session_, calls_};
+  if (setup.addWaitBound) context.addWaitBound = *setup.addWaitBound;
+  dialogs_ = std::make_unique<PageDialogs>(context);
   MainPageActions& actions = setup.actions ? *setup.actions : static_cast<MainPageActions&>(*dialogs_);
 
   mainPage_ = new MainPage(*session_, calls_, actions);

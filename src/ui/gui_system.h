@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ struct GuiSetup {
   // Unset: this computer's facts in the report. Pictures for the documentation set
   // made-up ones, so that no real machine's name or processor shows in them.
   std::optional<HostFacts> hostFacts{};
+  // Unset: how long the add-device dialog waits for the added device (kAddWaitBound).
+  std::optional<std::chrono::milliseconds> addWaitBound{};
 };
 
 class GuiSystem {

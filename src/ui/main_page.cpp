@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <ctime>
 
 #include "session/capture_permission.h"
 #include "session/program_files.h"
@@ -66,7 +65,7 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
 
   deviceList_ = new DeviceList(
       DeviceList::Context{s_.discovery, s_.cycle, s_.prefs, calls_,
-                          [] { return static_cast<std::int64_t>(std::time(nullptr)); }, programFile},
+                          [this] { return s_.wall_clock().now_ms() / 1000; }, programFile},
       this);
   deviceList_->attach_state(s_.stateContext);
 

@@ -19,9 +19,19 @@ QString device_picture_path(const Session& session) {
   return QString::fromStdString(find_program_file(session.setup.programFolder, file).string());
 }
 
+QString password_help_text() {
+  QString text = QString::fromUtf8(kPasswordHelpText);
+  const QString example = QString::fromUtf8(kPasswordExample);
+  QString joined = example;
+  joined.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+  return text.replace(example, joined);
+}
+
 QLabel* add_picture_and_progress(QGridLayout& grid, int columns, const Session& session,
                                  const char* progressName, QWidget* dialog) {
-  auto* help = new QLabel(QString::fromUtf8(kPasswordHelpText), dialog);
+  auto* help = new QLabel(password_help_text(), dialog);
+  help->setObjectName("passwordHelp");
+  help->setTextFormat(Qt::PlainText);
   help->setWordWrap(true);
   const int row = grid.rowCount();
   grid.addWidget(help, row, 0, 1, columns);

@@ -18,6 +18,12 @@ namespace zv::ui {
 inline constexpr const char* kPasswordHelpText =
     "密码由四组数字或字母组成，使用破折号连接（例如QM4T-PV7W-DJ9N-HC2R）。\n\n"
     "可以从设备的产品规格标贴处获取本密码。";
+// The example password of the help text, which a line never breaks inside.
+inline constexpr const char* kPasswordExample = "QM4T-PV7W-DJ9N-HC2R";
+
+// The help text as the dialogs show it: a word joiner (U+2060, not drawn) behind each
+// dash of the example, so a wrapped line never breaks the example in two.
+QString password_help_text();
 
 // The picture file of the local adapter's family: the current NIC's saved kind when its
 // saved block has a local adapter, else HomePlug AV. HomePlug AV (kinds 4 and 5)

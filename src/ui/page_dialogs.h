@@ -3,6 +3,9 @@
 // the network membership dialogs (set password, add device) and the maintenance ones
 // (factory reset, firmware upgrade). PageDialogs hands each button to its family.
 
+#include <chrono>
+
+#include "ui/add_device_dialog.h"
 #include "ui/main_page_actions.h"
 
 namespace zv {
@@ -21,6 +24,7 @@ struct DialogContext {
   CoreCalls& calls;
   MainPage* page = nullptr;
   WindowKeys* keys = nullptr;
+  std::chrono::milliseconds addWaitBound = kAddWaitBound;
 };
 
 // membership_dialogs.cpp

@@ -65,7 +65,8 @@ bool PasswordDialog::take_selected_device() {
   // A row without a record (the record table was full) has nothing to keep a password in.
   const int record = selected ? find_device_by_mac_text(s.records(), macText) : 0;
   if (record == 0) {
-    keys_.ops().tell("请选中一个设备.", "注意!", NoticeIcon::Warning, kMainPageWindow);
+    const char* why = selected && device_records_full(s.records()) ? kRecordTableFullText : kSelectDeviceText;
+    keys_.ops().tell(why, "注意!", NoticeIcon::Warning, kMainPageWindow);
     hold_.reset();
     return false;
   }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "discovery/local_adapter_identity.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "session/session.h"
@@ -37,6 +38,7 @@ PrivateNetworkPage::PrivateNetworkPage(WindowKeys& keys, CoreCalls& calls, QWidg
   setObjectName("privateNetworkPage");
   nameBox_ = new QLineEdit(this);
   nameBox_->setObjectName("networkNameBox");
+  nameBox_->setPlaceholderText(QString::fromUtf8(kNetworkNameHint));
   auto* publicButton = make_page_button("publicNetworkButton", "使用默认设置（公共网络）", this);
   localButton_ = make_page_button("setLocalButton", "仅设置本地设备", this);
   allButton_ = make_page_button("setAllButton", "设置所有设备", this);
@@ -82,7 +84,11 @@ PrivateNetworkPage::PrivateNetworkPage(WindowKeys& keys, CoreCalls& calls, QWidg
 }
 
 void PrivateNetworkPage::show_name(bool focus) {
-  nameBox_->setText(QString::fromStdString(cp936_to_utf8(fixed_text(keys_.session().current_block().networkName))));
+  const std::string_view name = fixed_text(keys_.session().current_block().networkName);
+  if (name == kUnknownNetworkName)
+    nameBox_->clear();
+  else
+    nameBox_->setText(QString::fromStdString(cp936_to_utf8(name)));
   nameBox_->selectAll();
   if (focus) nameBox_->setFocus();
 }

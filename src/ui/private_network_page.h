@@ -16,6 +16,10 @@ namespace zv::ui {
 
 class WindowKeys;
 
+// The hint in the empty name box when the network's name is not known (the adapter's key
+// matches no name the program knows): no value the user could apply by one click.
+inline constexpr const char* kNetworkNameHint = "网络名称未知，请输入新的网络名称（4-24个字符）";
+
 class PrivateNetworkPage final : public QWidget {
  public:
   // The box starts with the current network's name when the current NIC's saved block
@@ -23,7 +27,8 @@ class PrivateNetworkPage final : public QWidget {
   PrivateNetworkPage(WindowKeys& keys, CoreCalls& calls, QWidget* parent = nullptr);
 
   // The sheet shows the page: the rescan still owed since start (HomePlug AV), then the
-  // current network's name in the box, focused, or an empty box without an adapter.
+  // current network's name in the box, focused, or an empty box without an adapter or
+  // when the name is not known.
   void activate();
 
  private:

@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/background_process.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 #include "support/veth_network.h"
 
 namespace zv {
@@ -74,6 +76,60 @@ TEST(CtlKeys, SetNetworkRefusesBadNamesAndUsage) {
   ASSERT_EQ(local.exitCode, 0) << local.output;
   EXPECT_EQ(nlohmann::json::parse(local.output)["name"], "HomePlugAV");
   std::filesystem::remove_all(data);
+}
+
+// The local adapter on the public network, confirming no network key; behind it a member
+// whose password is known and a station that answers nothing at all.
+constexpr const char* kStubbornLocal = R"({
+  "nics": [{
+    "name": "sim0", "mac": "02:5A:56:00:00:01",
+    "local": {"mac": "00:B0:52:0B:00:01", "family": "av", "devicePassword": "LOCA-LPAS-SWOR-DAAA",
+              "faults": {"setKeySilent": true}},
+    "remotes": [
+      {"mac": "00:B0:52:0B:00:02", "devicePassword": "MEMB-ERPA-SSWO-RD02"},
+      {"mac": "00:B0:52:0B:00:03", "devicePassword": "SILE-NTPA-SSWO-RD03", "answers": false}
+    ]
+  }]
+})";
+
+// What the adapters hold decides the exit status and the network the summary names: a
+// local adapter that keeps its key fails set-network whichever way it is asked; a check
+// that could not be made is "not checked" (3); the local adapter is no remote device (2).
+TEST(CtlKeys, OutcomesAreWhatTheAdaptersHold) {
+  TempDir folder;
+  const std::filesystem::path scenario = folder.path() / "stubborn.json";
+  std::ofstream(scenario) << kStubbornLocal;
+  const std::string ctl = ZV_BINARY_DIR "/app/zv350ctl/zv350ctl --simulate " + scenario.string() + " --data " +
+                          (folder.path() / "data").string() + " ";
+
+  const auto all = test::run_command(ctl + "--yes set-network Other2027 --all --json 2>&1 >" +
+                                     (folder.path() / "all.json").string());
+  EXPECT_EQ(all.exitCode, 1);
+  EXPECT_NE(all.output.find("执行失败."), std::string::npos) << all.output;
+  const auto doc = nlohmann::json::parse(std::ifstream(folder.path() / "all.json"));
+  EXPECT_EQ(doc["localSet"], false);
+  EXPECT_EQ(doc["shownName"], "HomePlugAV");
+
+  const auto local = test::run_command(ctl + "set-network Other2027 --local");
+  EXPECT_EQ(local.exitCode, 1);
+  EXPECT_NE(local.output.find("network \"HomePlugAV\""), std::string::npos) << local.output;
+
+  const auto devices = test::run_command(ctl + "devices --json");
+  ASSERT_EQ(devices.exitCode, 0);
+  const auto devicesDoc = nlohmann::json::parse(devices.output);
+  for (const auto& record : devicesDoc["devices"]) {
+    if (record["mac"] == "00:B0:52:0B:00:01") {
+      EXPECT_EQ(record["networkName"], "HomePlugAV");
+    }
+  }
+
+  const auto silent = test::run_command(ctl + "device-password 00:B0:52:0B:00:03 SILE-NTPA-SSWO-RD03 --json");
+  EXPECT_EQ(silent.exitCode, 3) << silent.output;
+  EXPECT_EQ(nlohmann::json::parse(silent.output)["result"], "not checked");
+
+  const auto own = test::run_command(ctl + "device-password 00:B0:52:0B:00:01 LOCA-LPAS-SWOR-DAAA 2>&1");
+  EXPECT_EQ(own.exitCode, 2);
+  EXPECT_NE(own.output.find("不是远程设备"), std::string::npos) << own.output;
 }
 
 }  // namespace

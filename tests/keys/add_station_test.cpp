@@ -26,7 +26,7 @@ class AvAddTest : public test::KeysTest {
                         std::vector<sim::AdapterConfig> extra = {}) {
     auto local = av_with_password(1, "LOCA-LPAS-SWOR-DAAA", chipCode);
     local.networkKey = derive_nmk("MyHome2026");
-    auto member = av_with_password(2, "MEMB-ERPA-SSWO-RD02", chipCode);
+    member = av_with_password(2, "MEMB-ERPA-SSWO-RD02", chipCode);
     member.networkKey = local.networkKey;
     fresh = av_with_password(9, "NEWA-DAPT-ERPA-SS09", chipCode);
     fresh.faults.keyDelayMs = keyDelayMs;
@@ -41,7 +41,7 @@ class AvAddTest : public test::KeysTest {
   }
   std::size_t network_info_sent() { return vendor_requests_sent(mmtype::NETWORK_INFO); }
 
-  sim::AdapterConfig fresh;
+  sim::AdapterConfig member, fresh;
   MacAddress localMac{};
   sim::Key privateKey{};
 };
@@ -151,20 +151,25 @@ TEST_F(AvAddTest, TheDialogRefusesBadInputBeforeSendingAnything) {
   EXPECT_EQ(d.state.addingDevice, 0);
 }
 
+// A listed station (one on the network, which answers) is checked by handing it the
+// network's key under the key of the typed password.
 TEST_F(AvAddTest, PasswordCheckOfAListedDevice) {
   bring_up_network(1, 0);
-  add_password_record(fresh.mac, "");
+  add_password_record(member.mac, "");
   const int index = d.state.deviceCount;
 
   EXPECT_EQ(enter_device_password(ops, index, "WRON-GPAS-SWOR-DXXX").check, 0);
   EXPECT_EQ(fixed_text(d.state.deviceRecords[index - 1].passwordText), "Not WRON-GPAS-SWOR-DXXX");
   // The station's own password followed by NULs is not taken for it.
   net.notice.shown.clear();
-  EXPECT_EQ(enter_device_password(ops, index, fresh.devicePassword + std::string(2, '\0')).check, 0);
+  EXPECT_EQ(enter_device_password(ops, index, member.devicePassword + std::string(2, '\0')).check, 0);
   EXPECT_EQ(notices(), std::vector<std::string>{"密码错误，请重新输入."});
-  EXPECT_EQ(enter_device_password(ops, index, fresh.devicePassword).check, 1);
-  EXPECT_EQ(fixed_text(d.state.deviceRecords[index - 1].passwordText), fresh.devicePassword);
-  EXPECT_EQ(key_of(fresh.mac), privateKey);
+  // A key remembered from an earlier read is no guide: the one the adapter holds now is
+  // handed over, so the station stays on the network.
+  block().networkKey = {};
+  EXPECT_EQ(enter_device_password(ops, index, member.devicePassword).check, 1);
+  EXPECT_EQ(fixed_text(d.state.deviceRecords[index - 1].passwordText), member.devicePassword);
+  EXPECT_EQ(key_of(member.mac), privateKey);
   EXPECT_EQ(keys.passwordDialogJoin, 0);
 
   net.transport.captureSlots[0].mac = {};  // no source address: nothing can be checked

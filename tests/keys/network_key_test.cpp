@@ -62,7 +62,11 @@ TEST_F(AvNetworkKeyTest, SetAllJoinsTheStationsWhosePasswordIsKnown) {
   EXPECT_EQ(outcomes, (std::vector<RecordOutcome>{RecordOutcome::Local, RecordOutcome::Joined,
                                                   RecordOutcome::Refused, RecordOutcome::Refused,
                                                   RecordOutcome::Joined, RecordOutcome::NoPassword}));
-  EXPECT_TRUE(noticed("某些设备是被禁止添加到您的网络."));
+  // Refused stations are told apart from the one skipped for want of a password, by name.
+  const std::string unknownName(fixed_text(d.state.deviceRecords[5].name));
+  EXPECT_TRUE(noticed(std::string("某些设备是被禁止添加到您的网络.\n") + kSkippedForPasswordText + unknownName +
+                      kSkippedForPasswordEnd))
+      << ::testing::PrintToString(notices());
   // A joined record takes the name and key; a marked password text is left as it was.
   const DeviceRecord& markedRecord = d.state.deviceRecords[4];
   EXPECT_EQ(fixed_text(markedRecord.networkName), kName);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "records/fixed_text.h"
+#include "state/cp936_text.h"
 #include "report/report_states.h"
 #include "support/text_file.h"
 
@@ -119,17 +120,17 @@ TEST(Report, HistoryRowsOfTheCurrentNic) {
   // Listed: stations with a record, dropped ones too; not the local adapter, not a
   // station without a record.
   const std::vector<std::vector<std::string>> av = {
-      {"客厅", "00:B0:52:0A:00:02", "ZXCV-BNMA-SDFG-HJKL", "158", "Kitchen-Net-7", "Sep 19 12:30AM"},
+      {"客厅", "00:B0:52:0A:00:02", "ZXCV-BNMA-SDFG-HJKL", "158", "Kitchen-Net-7", "Sep 19 12:30PM"},
       {"设备 3", "00:B0:52:0A:00:03", "无", "?", "Kitchen-Net-7", "Sep 19 01:05PM"},
-      {"车库", "00:B0:52:0A:00:05", "MNBV-CXZL-KJHG-FDSA", "07", "Old-Garage-Net", "Sep 18 00:10AM"}};
+      {"车库", "00:B0:52:0A:00:05", "MNBV-CXZL-KJHG-FDSA", "07", "Old-Garage-Net", "Sep 18 12:10AM"}};
   const std::vector<std::vector<std::string>> hp10 = {
       {"设备 2", "02:48:50:0C:00:02", "HP10STATIONPWD02", "11", "HomePlug", "Sep  9 09:07", "HP 1.0"},
       {"邻居", "02:48:50:0C:00:04", "无", "09", "Neighbours", "Sep 17 23:59", "HP 1.0"},
-      {"Never seen", "02:48:50:0C:00:05", "无", "05", "HomePlug", "Jan  1 00:00", "HP 1.0"}};
+      {"Never seen", "02:48:50:0C:00:05", "无", "05", "HomePlug", "无", "HP 1.0"}};
   const std::vector<std::vector<std::string>> turbo = {
       {"阁楼", "02:48:50:0D:00:02", "TURBOSTATIONPW02", "70", "Garage-Turbo", "Sep 19 01:05PM", "MAC Version 1.4",
        "40", "0", "1", "0", "72.00", "64.00"},
-      {"设备 3", "02:48:50:0D:00:04", "无", "12", "Garage-Turbo", "Sep 19 12:30AM", "HP 1.0"}};
+      {"设备 3", "02:48:50:0D:00:04", "无", "12", "Garage-Turbo", "Sep 19 12:30PM", "HP 1.0"}};
   const struct {
     ReportState (*state)();
     const std::vector<std::vector<std::string>>& rows;
@@ -143,6 +144,23 @@ TEST(Report, HistoryRowsOfTheCurrentNic) {
                 c.rows[i]);
     }
   }
+}
+
+// Every record is listed, also one whose station is no longer in the table (the table
+// was cleared, or it was seen through another NIC), so that any record can be deleted;
+// what only the table knows reads "?".
+TEST(Report, RecordsOutsideTheStationTableAreListedToo) {
+  ReportState s = test::av_state();
+  DeviceRecord& balcony = s.record(s.discovery->deviceCount++);
+  balcony.mac = *parse_mac("00:B0:52:0C:00:07");
+  set_fixed_text(balcony.name, utf8_to_cp936("阳台"));
+  set_fixed_text(balcony.networkName, "Balcony-Net");
+  const DiagnosticsReport report = s.build();
+  ASSERT_EQ(report.history.size(), 4u);
+  EXPECT_EQ(report.history[3].cells,
+            (std::vector<std::string>{"阳台", "00:B0:52:0C:00:07", "无", "?", "Balcony-Net", "无", "?", "?", "?",
+                                      "?", "?", "?", "?"}));
+  EXPECT_EQ(format_mac(report.history[3].mac), "00:B0:52:0C:00:07");
 }
 
 // --- values of a damaged state file ---
@@ -242,7 +260,7 @@ TEST_P(ReportRedacted, KeepsWhatHelpsASupporter) {
     EXPECT_EQ(r[1], p[1].substr(0, 9) + "XX:XX:XX");
     EXPECT_EQ(r[2], p[2] == "无" ? "无" : "***");
     EXPECT_EQ(r[3], p[3]);  // rate
-    EXPECT_EQ(r[5], p[5].substr(0, 7) + "--:--");  // the date stays
+    EXPECT_EQ(r[5], p[5] == "无" ? "无" : p[5].substr(0, 7) + "--:--");  // the date stays
     for (std::size_t c = 6; c < p.size(); ++c) EXPECT_EQ(r[c], p[c]);  // version and counters
     EXPECT_EQ(redacted.history[i].mac, plain.history[i].mac);  // for the page's selection
   }

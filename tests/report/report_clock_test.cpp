@@ -34,9 +34,10 @@ TEST(ReportClock, LastSeenOnBothClocks) {
     const char* twelve;
     const char* twentyFour;
   } cases[] = {
-      {19, 12, 30, "Sep 19 12:30AM", "Sep 19 12:30"},  // noon counts as AM
+      {19, 12, 30, "Sep 19 12:30PM", "Sep 19 12:30"},  // noon is PM
       {19, 13, 5, "Sep 19 01:05PM", "Sep 19 13:05"},
-      {19, 0, 10, "Sep 19 00:10AM", "Sep 19 00:10"},   // midnight stays 00
+      {19, 0, 10, "Sep 19 12:10AM", "Sep 19 00:10"},   // midnight is 12 AM
+      {19, 11, 59, "Sep 19 11:59AM", "Sep 19 11:59"},
       {9, 23, 59, "Sep  9 11:59PM", "Sep  9 23:59"},
   };
   for (const auto& c : cases) {

@@ -88,6 +88,28 @@ TEST_F(AddDeviceFinish, PendingKnownStationIsRenamedOthersAreLeft) {
   EXPECT_TRUE(is_zero_mac(session->page.pendingMac.data()));
 }
 
+// The add learned its station's MAC: another station that shows up meanwhile is a
+// stranger to it and gets a default name; the learned one takes the typed name.
+TEST_F(AddDeviceFinish, OnlyTheLearnedStationTakesTheTypedName) {
+  start_adding("书房", "PASS-WORD-0001");
+  session->page.pendingMac = fresh;
+  put_station(0, known);
+  page->refresh_main_page(1);
+  const DiscoveryState& s = session->records();
+  ASSERT_EQ(s.deviceCount, 1);
+  EXPECT_EQ(name_of(s.deviceRecords[0]), "设备 1");
+  EXPECT_EQ(fixed_text(s.deviceRecords[0].passwordText), "");
+  EXPECT_EQ(s.addingDevice, 1);
+  EXPECT_EQ(view.addDialogEnded, 0);
+  put_station(1, fresh);
+  page->refresh_main_page(1);
+  ASSERT_EQ(s.deviceCount, 2);
+  EXPECT_EQ(name_of(s.deviceRecords[1]), "书房");
+  EXPECT_EQ(fixed_text(s.deviceRecords[1].passwordText), "PASS-WORD-0001");
+  EXPECT_EQ(s.addingDevice, 0);
+  EXPECT_GE(view.addDialogEnded, 1);
+}
+
 TEST_F(AddDeviceFinish, GivesUpAfterTenRefreshesWithoutItsStation) {
   start_adding("新设备", "");
   for (int i = 0; i < kAddWaitLimit - 1; ++i) page->refresh_main_page(1);
@@ -126,6 +148,7 @@ TEST_F(SessionTest, RescanWithoutAdapterTellsOnceUnlessSuppressed) {
   EXPECT_TRUE(notice.shown.empty());  // the first scan says nothing
   EXPECT_EQ(view.texts.connection, kNoAdapterText);
   EXPECT_EQ(page->rescan(kMainPageWindow), 0);
+  EXPECT_EQ(view.texts.networkType, "");  // no adapter: no network to tell the type of
   ASSERT_EQ(notice.shown.size(), 1u);
   EXPECT_EQ(notice.shown[0].text, kNoAdapterRescanText);
   EXPECT_EQ(notice.shown[0].caption, kNoAdapterText);
@@ -144,6 +167,7 @@ struct StatusCase {
 
 TEST_F(SessionTest, StatusTextFollowsAddingPhaseAndAutoScan) {
   open("av-home");
+  page->start();
   const StatusCase cases[] = {
       {1, 7, 1, "正在添加设备，请耐心等待..."},
       {0, 1, 1, " 正在扫描，请稍候..."},

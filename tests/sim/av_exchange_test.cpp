@@ -195,6 +195,53 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOverCase{"WrongDak", kLocalMac, kBroadcastMac, 1, std::nullopt}),
     CaseName());
 
+// A local adapter that misbehaves on set-key requests alone: unanswered, answered with a
+// failure status (and nothing taken), or answered late (the key taken at once).
+struct SetKeyFaultCase {
+  const char* name;
+  void (*apply)(Faults&);
+  std::size_t answersAtOnce;
+  std::size_t answersLater;
+  std::uint8_t status;
+  bool taken;
+};
+
+class SetKeyFaults : public ::testing::TestWithParam<SetKeyFaultCase> {};
+
+TEST_P(SetKeyFaults, OnlyTheSetKeyAnswerChanges) {
+  const SetKeyFaultCase& c = GetParam();
+  Scenario scenario = home();
+  c.apply(scenario.nics[0].local->faults);
+  SimulatedWire wire(scenario);
+  const auto now = wire.exchange(vendor_request(kLocalMac, kPcMac, 0xA050, set_key_payload(kPrivateNmk, 15, kLocalMac, Key{})));
+  EXPECT_EQ(now.size(), c.answersAtOnce);
+  const auto later = wire.exchange(vendor_request(kLocalMac, kPcMac, 0xA000), 1000);
+  ASSERT_EQ(later.size(), 1 + c.answersLater);  // GET_VERSION is answered as ever
+  std::vector<Bytes> confirmations;
+  for (const auto* frames : {&now, &later})
+    for (const Bytes& frame : *frames)
+      if (le16(frame, 15) == 0xA051) confirmations.push_back(frame);
+  ASSERT_EQ(confirmations.size(), c.answersAtOnce + c.answersLater);
+  for (const Bytes& answer : confirmations) EXPECT_EQ(answer[20], c.status);
+  EXPECT_EQ(wire.adapter(kLocalMac).network_key() == kPrivateNmk, c.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetKeyFaults,
+    ::testing::Values(SetKeyFaultCase{"Unanswered", [](Faults& f) { f.setKeySilent = true; }, 0, 0, 0, false},
+                      SetKeyFaultCase{"FailureStatus", [](Faults& f) { f.setKeyStatus = 3; }, 1, 0, 3, false},
+                      SetKeyFaultCase{"Late", [](Faults& f) { f.setKeyLateMs = 500; }, 0, 1, 0, true}),
+    CaseName());
+
+TEST(AvExchange, AnAdapterDeafToReadsStillAnswersTheRest) {
+  Scenario scenario = home();
+  scenario.nics[0].local->faults.readSilent = true;
+  SimulatedWire wire(scenario);
+  Bytes read{0x02, 0x00, 0x00, 0x04, 0, 0, 0, 0};  // module 2, 1024 bytes from 0
+  EXPECT_TRUE(wire.exchange(vendor_request(kLocalMac, kPcMac, 0xA024, read), 100).empty());
+  EXPECT_EQ(wire.exchange(vendor_request(kLocalMac, kPcMac, 0xA000)).size(), 1u);
+}
+
 TEST(AvExchange, RestoreDefaultsReturnsFactoryKeyAndName) {
   AdapterConfig local = av(kLocalMac);
   local.name = "Factory name";

@@ -67,7 +67,8 @@ TEST_P(Networks, ShowTheAliveStationsInUse) {
   const std::int32_t stationCount = s.session().current_block().stationCount;  // packed: copied
   EXPECT_EQ(stationCount, GetParam().macs.size());
   for (const QString& name : column(list, 0)) EXPECT_TRUE(name.startsWith("设备 ")) << name.toStdString();
-  EXPECT_EQ(column(list, 4), QStringList(GetParam().macs.size(), "无"));
+  // Every row's station has its record by now, and the row shows its (empty) password text.
+  EXPECT_EQ(column(list, 4), QStringList(GetParam().macs.size(), ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,6 +259,38 @@ TEST_F(Rename, RowWithoutRecordKeepsItsNameAndRecordOneIsUntouched) {
   EXPECT_EQ(s.list().item(0, 0)->text(), shown);
   EXPECT_EQ(cp936_to_utf8(fixed_text(s.session().discovery.state.deviceRecords[0].name)), first);
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
+}
+
+// A click on the selected row's name, then elsewhere: nothing was renamed, nothing to say.
+TEST_F(Rename, AnUnchangedNameIsACancelledEdit) {
+  const std::string old = record_name("00:B0:52:0A:00:03");
+  QLineEdit* editor = edit_row(1);
+  type_and_enter(editor, editor->text());
+  EXPECT_TRUE(s.notice.shown.empty()) << s.notice.shown.front().text;
+  EXPECT_EQ(record_name("00:B0:52:0A:00:03"), old);
+  EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
+}
+
+TEST_F(Rename, WithoutASelectedRowItSaysSo) {
+  s.list().clearSelection();
+  EXPECT_FALSE(s.list().start_rename());
+  ASSERT_EQ(s.notice.shown.size(), 1u);
+  EXPECT_EQ(s.notice.shown[0].text, "请选中一个设备.");
+  EXPECT_FALSE(s.list().renameHeld());
+}
+
+// A row made before its station's record shows the record's name once it exists, as the
+// diagnostics page, the report and zv350ctl do.
+TEST_F(Rename, RowsShowTheirRecordsNames) {
+  const DiscoveryState& state = s.session().discovery.state;
+  for (int row = 0; row < s.list().rowCount(); ++row) {
+    const std::string mac = s.list().item(row, 1)->text().toStdString();
+    const int index = find_device_by_mac_text(state, mac);
+    ASSERT_GT(index, 0) << mac;
+    EXPECT_EQ(s.list().item(row, 0)->text().toStdString(), record_name(mac.c_str()));
+    const std::int64_t seen = state.deviceRecords[static_cast<std::size_t>(index - 1)].lastSeen;  // packed: copied
+    EXPECT_NE(seen, 0) << mac;
+  }
 }
 
 TEST_F(Rename, HoldIsReleasedWhenTheRowGoesWhileEditing) {

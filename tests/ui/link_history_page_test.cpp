@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChartView>
+#include <QXYSeries>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -74,6 +76,29 @@ TEST(LinkHistoryTab, GraphsEachStationWithItsDropsAndExportsTheSpan) {
   EXPECT_FALSE(page->export_csv(QString::fromStdString((out.path / "missing" / "x.csv").string())));
   ASSERT_FALSE(gui.notice.shown.empty());
   EXPECT_EQ(gui.notice.shown.back().caption, "错误");
+}
+
+// The median is drawn over the time the samples cover, not over the whole span shown.
+TEST(LinkHistoryTab, TheMedianSpansTheSamplesOnly) {
+  GuiOnSim gui("av-home");
+  gui.start();
+  gui.run_cycles(4);
+  ui::LinkHistoryPage* page = show_history_tab(gui);
+  ASSERT_NE(page, nullptr);
+  auto* view = page->findChild<QChartView*>("chart 00:B0:52:0A:00:02");
+  ASSERT_NE(view, nullptr);
+  const QXYSeries* rate = nullptr;
+  const QXYSeries* median = nullptr;
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (series->name() == "速率") rate = qobject_cast<QXYSeries*>(series);
+    if (series->name() == "中位") median = qobject_cast<QXYSeries*>(series);
+  }
+  ASSERT_NE(rate, nullptr);
+  ASSERT_NE(median, nullptr);
+  ASSERT_GE(rate->count(), 2);
+  ASSERT_EQ(median->count(), 2);
+  EXPECT_EQ(median->at(0).x(), rate->at(0).x());
+  EXPECT_EQ(median->at(1).x(), rate->at(rate->count() - 1).x());
 }
 
 TEST(LinkHistoryTab, WithoutHistoryItSaysSo) {

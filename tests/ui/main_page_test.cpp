@@ -113,6 +113,7 @@ TEST(MainPage, ScanWithoutAdapterSaysSoEachTime) {
   s.start();
   EXPECT_TRUE(s.notice.shown.empty());  // nothing until the scan button is pressed
   EXPECT_EQ(text_of(s, "connectionText"), "未搜索到本地电力线以太网适配器");
+  EXPECT_EQ(text_of(s, "networkTypeText"), "");  // no adapter: no network type to tell
   click(s, "scanButton");
   click(s, "scanButton");
   ASSERT_EQ(s.notice.shown.size(), 2u);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "security/key_derivation.h"
 #include "state/cp936_text.h"
 #include "ui/add_device_dialog.h"
+#include "ui/diagnostics_page.h"
 #include "ui/password_dialog.h"
 #include "ui/private_network_page.h"
 
@@ -156,7 +158,10 @@ class NetworkPage : public ::testing::Test {
 TEST_F(NetworkPage, ShowsTheCurrentNameAndRescansOnceAfterStart) {
   open("av-add-device");
   EXPECT_EQ(s->session().page.rescanPendingSinceStart, 0);  // the rescan owed since start ran
-  EXPECT_EQ(box->text(), kUnknownNetworkName);  // a fresh state knows no network by this key
+  // A fresh state knows no network by this key: an empty box with a hint, nothing to
+  // apply by one click.
+  EXPECT_EQ(box->text(), "");
+  EXPECT_EQ(box->placeholderText(), kNetworkNameHint);
   apply("setLocalButton", "MyHome2026");           // the adapter's own network: now it has a name
   s->run_cycles(1);
   const int refreshes = s->page().core().refreshes();
@@ -378,13 +383,19 @@ TEST(AddDeviceDialog, RefusedInputKeepsItOpenAndHeld) {
       {QString(32, 'n'), "NEWA-DAPT-ERPA-SS09", "设备名称由1-31个字符组成."},
       {QString::fromStdString(name_of(s, kMember)), "NEWA-DAPT-ERPA-SS09", "该用户名已经存在，请输入另外一个用户名."},
       {"Kitchen", "TYPE-CODE-INTO-THIS", "请输入密码."},
+      {"Kitchen", "", "请输入密码."},
       {"Kitchen", "abc", "密码错误，请重新输入."},
       {"Kitchen", "MEMB-ERPA-SSWO-RD02", "设备已成功添加到您的网络中。"},
   };
   const std::size_t sent = s.env().backend.sent("sim0").size();
   EXPECT_TRUE(in_dialog(s, "addButton", "addDeviceDialog", [&](QDialog& dialog) {
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("nameBox")->text(), "名称");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->text(), "TYPE-CODE-INTO-THIS");
+    // Hints, not values.
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("nameBox")->text(), "");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("nameBox")->placeholderText(), "名称");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->text(), "");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->placeholderText(), "TYPE-CODE-INTO-THIS");
+    // The example password is never broken across lines.
+    EXPECT_TRUE(dialog.findChild<QLabel*>("passwordHelp")->text().contains(u"QM4T-\u2060PV7W-\u2060DJ9N-\u2060HC2R"));
     for (const Case& c : cases) {
       s.notice.shown.clear();
       fill(dialog, c.name, c.password);
@@ -477,6 +488,67 @@ TEST(AddDeviceDialog, AWrongPasswordEndsItAndLowersEverything) {
   s.run_cycles(2);
   EXPECT_EQ(s.list().find_device_row(kNewAdapter), -1);
   EXPECT_GE(s.list().find_device_row(kMember), 0);
+}
+
+// The road added the adapter but no refresh comes to list it (here: no scan tick at all,
+// as when the road's last rescan found no adapter): the dialog's own wait runs out, it
+// says so and can be closed.
+TEST(AddDeviceDialog, ItsWaitForTheNewDeviceIsBounded) {
+  GuiOnSim s("av-add-device", default_preferences(), {},
+             [](GuiSetup& setup) { setup.addWaitBound = std::chrono::milliseconds(200); });
+  s.start();
+  s.run_cycles(1);
+  bool closed = false;
+  EXPECT_TRUE(in_dialog(s, "addButton", "addDeviceDialog", [&](QDialog& dialog) {
+    fill(dialog, "Kitchen", "NEWA-DAPT-ERPA-SS09");
+    click(&dialog, "saveButton");
+    auto* cancel = dialog.findChild<QPushButton*>("cancelButton");
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
+    EXPECT_EQ(dialog.findChild<QLabel*>("progressText")->text(), kAddWaitOverText);
+    EXPECT_EQ(s.session().records().addingDevice, 0);
+    EXPECT_NE(s.find<QLabel>("statusText")->text(), "正在添加设备，请耐心等待...");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    closed = !dialog.isVisible();
+    if (!closed) dialog.done(0);
+  }));
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(hold_released(s));
+  EXPECT_EQ(s.gui->keys().ops().progress.registered(), ProgressDialog::None);
+}
+
+// All 32 records in use: a device added now, or renamed, or given a password, could keep
+// nothing. Each button says so and where to make room; the diagnostics page lists every
+// record, and deleting one there lets the next station have it.
+TEST(Membership, AFullRecordTableIsNoDeadEnd) {
+  GuiOnSim s("av-add-device");
+  DiscoveryState& records = s.session().records();
+  for (int i = 0; i < kMaxDeviceRecords; ++i)
+    create_device_record(records, MacAddress{0x02, 0x00, 0x00, 0x00, 0x01, static_cast<std::uint8_t>(i)});
+  s.start();
+  s.run_cycles(1);
+  ASSERT_GE(s.list().find_device_row(kMember), 0);
+  ASSERT_EQ(record_of(s, kMember), nullptr);
+  const std::size_t sent = s.env().backend.sent("sim0").size();
+
+  EXPECT_FALSE(in_dialog(s, "addButton", "addDeviceDialog", [](QDialog&) {}));
+  select_row(s, kMember);
+  EXPECT_FALSE(in_dialog(s, "passwordButton", "passwordDialog", [](QDialog&) {}));
+  click(&s.page(), "renameButton");
+  EXPECT_EQ(s.list().findChild<QLineEdit*>("renameEditor"), nullptr);
+  EXPECT_EQ(notice_texts(s), std::vector<std::string>(3, kRecordTableFullText));
+  EXPECT_EQ(s.env().backend.sent("sim0").size(), sent);
+  EXPECT_TRUE(hold_released(s));
+
+  s.gui->sheet().tabs().setCurrentWidget(s.gui->diagnostics_page());
+  auto* history = s.find<QTableWidget>("historyList");
+  ASSERT_EQ(history->rowCount(), kMaxDeviceRecords);
+  history->selectRow(0);
+  click(s.gui->diagnostics_page(), "deleteButton");
+  EXPECT_EQ(records.deviceCount, kMaxDeviceRecords - 1);
+  s.gui->sheet().tabs().setCurrentIndex(0);
+  s.run_cycles(1);
+  EXPECT_EQ(records.deviceCount, kMaxDeviceRecords);  // the freed record went to a device seen
 }
 
 // A Turbo local adapter whose firmware is below 1.8: either dialog's OK says so in its own

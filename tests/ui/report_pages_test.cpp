@@ -14,13 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include "gui_fixture.h"
 #include "records/fixed_text.h"
 #include "report/build_date.h"
 #include "report/release_texts.h"
+#include "state/cp936_text.h"
 #include "state/known_devices.h"
+#include "ui/device_list.h"
 #include "support/text_file.h"
 #include "window_driver.h"
 
@@ -174,6 +178,40 @@ TEST_F(DiagnosticsPageTest, ShownItListsTheReportAndHoldsTheCycle) {
   show_page(s, "mainPage");
   s.run_cycles(1);
   EXPECT_GT(s.page().core().full_scans(), scans);
+}
+
+// The main page and the history tell the same facts of each listed station: the record's
+// name, the rate, the network it was seen on and when (this run, not "never").
+TEST_F(DiagnosticsPageTest, HistoryAgreesWithTheMainPage) {
+  s.run_cycles(2);
+  DeviceList& list = s.list();
+  ASSERT_GE(list.rowCount(), 2);
+  struct Row {
+    QString name, rate;
+  };
+  std::map<QString, Row> shown;
+  for (int r = 0; r < list.rowCount(); ++r)
+    shown[list.item(r, 1)->text()] = {list.item(r, 0)->text(), list.item(r, list.columns().rate_column())->text()};
+  const QString network = QString::fromStdString(cp936_to_utf8(fixed_text(s.session().current_block().networkName)));
+  show_page(s, "diagnosticsPage");
+  int matched = 0;
+  for (int r = 0; r < history().rowCount(); ++r) {
+    const auto row = shown.find(history().item(r, 1)->text());
+    if (row == shown.end()) continue;
+    ++matched;
+    const QString mac = row->first;
+    EXPECT_EQ(history().item(r, 0)->text(), row->second.name) << mac.toStdString();
+    const QString rate = history().item(r, 3)->text();
+    if (row->second.rate == "?")
+      EXPECT_EQ(rate, "?") << mac.toStdString();
+    else
+      EXPECT_EQ(rate.toInt(), static_cast<int>(row->second.rate.toDouble())) << mac.toStdString() << " " << rate.toStdString();
+    EXPECT_EQ(history().item(r, 4)->text(), network) << mac.toStdString();
+    const QString seen = history().item(r, 5)->text();
+    EXPECT_NE(seen, "无") << mac.toStdString();
+    EXPECT_FALSE(seen.startsWith("Jan  1") || seen.startsWith("Dec 31")) << seen.toStdString();
+  }
+  EXPECT_EQ(matched, list.rowCount());
 }
 
 TEST_F(DiagnosticsPageTest, BuiltWhenShownNotWhenPainted) {

@@ -42,6 +42,7 @@ const Span& span_at(int index) {
 }
 
 constexpr int kChartHeight = 190;
+constexpr std::size_t kFewSamples = 10;
 
 QString station_title(const StationSeries& s, const std::string& name) {
   const QString mac = QString::fromStdString(format_mac(s.mac));
@@ -63,6 +64,8 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* rate = new QLineSeries(chart);
   rate->setName(QStringLiteral("速率"));
+  // A few samples in a long span make no visible line: each is marked.
+  rate->setPointsVisible(s.points.size() < kFewSamples);
   auto* low = new QLineSeries(chart);
   low->setName(QStringLiteral("最低"));
   low->setPen(QPen(QColor(0x90, 0xB0, 0xE0), 1));
@@ -77,11 +80,14 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
     low->append(t, p.lowMbps);
     if (p.drop) drops->append(t, p.lowMbps);
   }
+  // The median of the samples, over the time they cover: not claimed where none were taken.
   auto* median = new QLineSeries(chart);
   median->setName(QStringLiteral("中位"));
   median->setPen(QPen(QColor(0x30, 0x90, 0x30), 1, Qt::DashLine));
-  median->append(static_cast<qreal>(fromMs), s.medianMbps);
-  median->append(static_cast<qreal>(toMs), s.medianMbps);
+  if (!s.points.empty()) {
+    median->append(static_cast<qreal>(s.points.front().timeMs), s.medianMbps);
+    median->append(static_cast<qreal>(s.points.back().timeMs), s.medianMbps);
+  }
   for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(low), static_cast<QAbstractSeries*>(median),
                                   static_cast<QAbstractSeries*>(rate), static_cast<QAbstractSeries*>(drops)})
     chart->addSeries(series);
