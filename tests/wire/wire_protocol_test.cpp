@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -23,12 +24,13 @@ Bytes encoded(const Reply& reply) {
   return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(encode(reply, out)));
 }
 
+// The head of a management frame, cut to `length` bytes (shorter ones stay malformed).
 Bytes management_frame(std::size_t length) {
-  Bytes frame(length, 0);
-  frame[0] = 0x00;
+  Bytes frame(std::max<std::size_t>(length, 14), 0);
   frame[6] = 0x02;
   frame[12] = 0x88;
   frame[13] = 0xE1;
+  frame.resize(length);
   return frame;
 }
 
