@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes a PNG of every tab of the window, of the add-device dialog and of the device
-# password dialog into FOLDER (default docs/), taken offscreen on the simulated home
-# network once the first scan cycle has filled the lists (the link history tab with the
-# hour that zv350ctl monitor recorded just before):
+# password dialog into FOLDER/en and FOLDER/zh (default docs/), one set per language,
+# taken offscreen on the simulated home network once the first scan cycle has filled the
+# lists (the link history tab with the hour that zv350ctl monitor recorded just before):
 #   scripts/screenshots.sh [FOLDER] [SCENARIO]
 # Needs no display and no privileges. BUILD_DIR (default build/) holds the built zv350.
 set -euo pipefail
@@ -18,11 +18,14 @@ program=$(mktemp -d)
 trap 'rm -rf "$data" "$program"' EXIT
 # The window runs from a copy without the OUI registry's vendor list, so the pictures show
 # no company's name (every vendor reads as the program's own).
-cp "$build/app/zv350/zv350" "$build/app/zv350/"*.bmp "$build/app/zv350/Prefs.dat" "$program/"
+cp -r "$build/app/zv350/zv350" "$build/app/zv350/"*.bmp "$build/app/zv350/Prefs.dat" "$build/app/zv350/locale" "$program/"
 # An hour of link history for its tab, recorded by the same scan cycle at once on the
 # virtual clock and ending about now.
 "$build/app/zv350ctl/zv350ctl" --simulate "$scenario" --data "$data" --simulated-since 1h \
   monitor --count 1300 --interval 0 >/dev/null
-QT_QPA_PLATFORM=offscreen "$program/zv350" --simulate "$scenario" --data "$data" \
-  --screenshots "$folder" 2>/dev/null
-ls "$folder"/*.png
+for language in en zh; do
+  mkdir -p "$folder/$language"
+  QT_QPA_PLATFORM=offscreen "$program/zv350" --lang "$language" --simulate "$scenario" --data "$data" \
+    --screenshots "$folder/$language" 2>/dev/null
+  ls "$folder/$language"/*.png
+done

@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     case zv::LockResult::Acquired:
       break;
     case zv::LockResult::HeldByAnother:
-      tell({zv::already_running_text(), "注意!", zv::NoticeIcon::Error, zv::NoticeButtons::Ok, ""});
+      tell({zv::already_running_text(), N_("注意!"), zv::NoticeIcon::Error, zv::NoticeButtons::Ok, ""});
       return 0;
     case zv::LockResult::Failed:
       std::fprintf(stderr, "zv350: no single-instance lock (%s); another copy could write the state too\n",

@@ -4,6 +4,7 @@
 
 #include "base/printable_text.h"
 #include "history/time_text.h"
+#include "language/marked_text.h"
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 #include "session/capture_permission.h"
@@ -129,7 +130,7 @@ Session* CliContext::open_session() {
   switch (lock_.acquire(instance_lock_path(folder), &why)) {
     case LockResult::Acquired: break;
     case LockResult::HeldByAnother:
-      notice_.show({already_running_text(), "注意!", NoticeIcon::Error, NoticeButtons::Ok, ""});
+      notice_.show({already_running_text(), N_("注意!"), NoticeIcon::Error, NoticeButtons::Ok, ""});
       exitCode = kExitFailed;
       return nullptr;
     case LockResult::Failed:

@@ -40,7 +40,7 @@ struct Explanation {
   const char* explanation;
 };
 constexpr Explanation kExplanations[] = {
-    {"无法设置远程设备的NMK!",
+    {"无法设置远程设备的NMK!",  // not translated: compared with the road's original
      "no adapter took the network key sent under the typed device password: check that it is the password "
      "printed on the new adapter and that the adapter is plugged in on the same mains wiring"},
 };

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "keys/device_dialogs.h"
 #include "keys/network_page.h"
+#include "language/translation.h"
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
@@ -83,7 +84,7 @@ Session* start_page(CliContext& c) {
   if (session == nullptr) return nullptr;
   c.run_cycles(1);
   if (session->transport.current_nic_record().present == 0) {
-    std::fprintf(stderr, "[%s] %s\n", "错误", kNoAdapterRescanText);
+    std::fprintf(stderr, "[%s] %s\n", translate("错误"), translate(kNoAdapterRescanText));
     c.exitCode = kExitFailed;
     return nullptr;
   }

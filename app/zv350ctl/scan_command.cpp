@@ -203,7 +203,7 @@ void add_scan_commands(CLI::App& app, CliContext& context) {
 
   auto connectOptions = std::make_shared<Options>();
   CLI::App* connect = app.add_subcommand(
-      "connect", "use the local adapter on NIC N, as the 连接 button does: rescan, run the cycle, save");
+      "connect", "use the local adapter on NIC N, as the window's connect button does: rescan, run the cycle, save");
   connect->add_option("NIC", connectOptions->nic, "the NIC, 0..7")->required()->check(CLI::Range(0, 7));
   connect->add_option("--cycles", connectOptions->cycles, "scan cycles to run after the rescan")
       ->check(CLI::Range(0, 10000));

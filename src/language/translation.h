@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "language/language_choice.h"
+#include "language/marked_text.h"
 #include "language/message_catalogue.h"
-
-// Marks a text for the catalogues where it is kept (a constant) and translated later,
-// where it is used.
-#define N_(text) text
 
 namespace zv {
 

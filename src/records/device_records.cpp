@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "language/translation.h"
 #include "records/fixed_text.h"
 
 namespace zv {
@@ -13,6 +15,14 @@ namespace {
 // "设备" in CP936, the records' code page.
 constexpr const char* kDeviceWordCp936 = "\xC9\xE8\xB1\xB8";
 
+// The word of new default names in the program's language. Records keep CP936, so a
+// translation is taken only when it is plain ASCII (the same in both code pages).
+std::string device_word() {
+  const std::string_view word = translate("设备");
+  const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? std::string(word) : std::string(kDeviceWordCp936);
+}
+
 // deviceCount comes from a file; never trust it beyond the table.
 int records_in_use(const RecordTables& s) {
   return std::clamp(s.deviceCount, 0, kMaxDeviceRecords);
@@ -20,7 +30,7 @@ int records_in_use(const RecordTables& s) {
 
 std::string default_name(int number) {
   char text[32];
-  std::snprintf(text, sizeof text, "%s %hd", kDeviceWordCp936, static_cast<short>(number));
+  std::snprintf(text, sizeof text, "%s %hd", device_word().c_str(), static_cast<short>(number));
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/mac.h"
+#include "language/marked_text.h"
 #include "records/record_tables.h"
 
 namespace zv {
@@ -39,7 +40,7 @@ bool device_records_full(const RecordTables& s);
 // What the window and the command line say when a device needs a record and none can be
 // made (caption "注意!", warning icon): where to delete one.
 inline constexpr const char* kRecordTableFullText =
-    "已保存32个设备，无法再保存新设备的名称和密码。请在“诊断”页面选中不再使用的设备，点击“删除”后重试.";
+    N_("已保存32个设备，无法再保存新设备的名称和密码。请在“诊断”页面选中不再使用的设备，点击“删除”后重试.");
 
 // A listed station answered: its record takes the time (seconds since 1970) and the
 // network name it was seen on (CP936).

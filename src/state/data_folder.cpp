@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "language/translation.h"
 #include "state/preferences.h"
 
 namespace zv {
@@ -67,10 +68,10 @@ std::filesystem::path choose_data_folder(const FolderCandidates& candidates, Use
   // " %s 路径无法创建数据文件, 将创建于 %s 路径." with both folders, uncut.
   std::string text = " ";
   text.append(candidates.dataFolder.string());
-  text.append(" 路径无法创建数据文件, 将创建于 ");
+  text.append(translate(" 路径无法创建数据文件, 将创建于 "));
   text.append(candidates.fallback.string());
-  text.append(" 路径.");
-  notice.show(Notice{text, "提示信息", NoticeIcon::Information, NoticeButtons::Ok,
+  text.append(translate(" 路径."));
+  notice.show(Notice{text, N_("提示信息"), NoticeIcon::Information, NoticeButtons::Ok,
                      std::string(owner)});
   make_folder(candidates.fallbackParent);
   make_folder(candidates.fallback);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "language/translation.h"
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 
@@ -40,7 +41,7 @@ void delete_selected_device(StateContext& context, const SelectableList& list) {
   if (index == 0) return;
   if (!fixed_text(context.records.deviceRecords[index - 1].passwordText).empty()) {
     const NoticeAnswer answer = context.transport.notice().show(
-        Notice{"确定要删除已输入密码的设备?", "注意!", NoticeIcon::None, NoticeButtons::YesNo,
+        Notice{N_("确定要删除已输入密码的设备?"), N_("注意!"), NoticeIcon::None, NoticeButtons::YesNo,
                kMainPageOwner});
     if (answer == NoticeAnswer::No) return;
   }

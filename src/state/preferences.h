@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <span>
 
+#include "language/marked_text.h"
+
 namespace zv {
 
 inline constexpr const char* kPrefsFileName = "Prefs.dat";
 inline constexpr std::size_t kPrefsFileSize = 61;
-inline constexpr const char* kAppCaption = "ZV350 应用软件";
+inline constexpr const char* kAppCaption = N_("ZV350 应用软件");
 
 using Oui = std::array<std::uint8_t, 3>;
 

@@ -10,6 +10,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/file_writes.h"
+#include "language/translation.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
 
@@ -44,13 +45,13 @@ SaveResult save_state(StateContext& context) {
   const bool synced = ::fsync(fd.get()) == 0;
   if (!fd.close() || !synced) {
     ::unlink(temporary.c_str());
-    show_unexpected_error(context, "错误", NoticeIcon::Error);
+    show_unexpected_error(context, N_("错误"), NoticeIcon::Error);
     return SaveResult::Failed;
   }
   if (context.beforeReplace) context.beforeReplace();
   if (::rename(temporary.c_str(), context.stateFile.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    show_unexpected_error(context, "错误", NoticeIcon::Error);
+    show_unexpected_error(context, N_("错误"), NoticeIcon::Error);
     return SaveResult::Failed;
   }
   sync_folder(context.stateFile.parent_path());
@@ -93,9 +94,9 @@ LoadOutcome load_state(StateContext& context) {
   outcome.keptAsidePath = keep_aside(context.stateFile, kKeptAsideInfix);
   reset_state(context);
   if (outcome.fault == StateFileFault::OldVersion)
-    show_unexpected_error(context, "注意!", NoticeIcon::Warning);
+    show_unexpected_error(context, N_("注意!"), NoticeIcon::Warning);
   else if (outcome.fault == StateFileFault::BadDeviceCount)
-    show_unexpected_error(context, "错误", NoticeIcon::Warning);
+    show_unexpected_error(context, N_("错误"), NoticeIcon::Warning);
   return outcome;
 }
 

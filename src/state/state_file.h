@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "language/marked_text.h"
 #include "records/record_tables.h"
 #include "state/device_list_seam.h"
 #include "state/state_file_format.h"
@@ -21,7 +22,7 @@
 namespace zv {
 
 // Shown for a file that cannot be read and when a save could not be completed.
-inline constexpr const char* kUnexpectedErrorText = "意外错误，系统正在尝试恢复.";
+inline constexpr const char* kUnexpectedErrorText = N_("意外错误，系统正在尝试恢复.");
 // What an unreadable state file is renamed to: its name, this, and the time.
 inline constexpr const char* kKeptAsideInfix = ".unreadable-";
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/bytes.h"
+#include "language/translation.h"
 #include "transport/frame_helpers.h"
 #include "transport/management_filter.h"
 
@@ -99,7 +100,7 @@ int Transport::send_frame(int n, const std::uint8_t* frame, std::size_t length) 
     bytes = std::span<const std::uint8_t>(padded, kMinFrameLength);
   }
   if (!handle->send(bytes)) {
-    notice_.show({"内部发包错误，请稍后重试！", "发包错误", NoticeIcon::None, NoticeButtons::Ok, ""});
+    notice_.show({N_("内部发包错误，请稍后重试！"), N_("发包错误"), NoticeIcon::None, NoticeButtons::Ok, ""});
     return 0;
   }
   if (length >= kEthernetHeaderLength && get_be16(frame + 12) == kEtherTypeHomePlugAv)
@@ -133,7 +134,7 @@ const ReceivedFrame* Transport::receive_on_nic(int n) {
     if (frame != nullptr) snoop(n);
     return frame;
   } catch (const std::exception&) {
-    notice_.show({"数据读取错误！", "读取错误", NoticeIcon::None, NoticeButtons::Ok, ""});
+    notice_.show({N_("数据读取错误！"), N_("读取错误"), NoticeIcon::None, NoticeButtons::Ok, ""});
     return nullptr;
   }
 }
@@ -279,7 +280,7 @@ void Transport::nic_source_mac(std::uint8_t* destination) const {
 
 const char* Transport::adapter_kind_text(int n) {
   const std::int32_t kind = valid_nic(n) ? nicRecords[n].adapterKind : kAdapterGeneric;
-  std::snprintf(kindText_, sizeof kindText_, "%s", adapter_kind_name(kind));
+  std::snprintf(kindText_, sizeof kindText_, "%s", translate(adapter_kind_name(kind)));
   return kindText_;
 }
 
