@@ -28,7 +28,7 @@ const char* audit_fix_name(AuditFix fix);
 
 struct AuditFinding {
   std::string id;      // stable, for scripts: "public-network", "short-network-name", ...
-  std::string title;   // short; all texts UTF-8
+  std::string title;   // short; all texts UTF-8, in the program's language
   std::string reason;  // why it matters, with the facts found
   std::string action;  // what fixes it and where
   AuditFix fix;

@@ -1,6 +1,7 @@
 #include "report/about_page.h"
 
 #include "discovery/scan_cycle.h"
+#include "language/translation.h"
 #include "records/fixed_text.h"
 #include "report/release_texts.h"
 #include "session/main_page_core.h"
@@ -8,7 +9,7 @@
 namespace zv {
 
 AboutTexts about_texts(const PrefsRecord& prefs, std::string_view buildDate) {
-  return AboutTexts{std::string(fixed_text(prefs.appCaption)), version_text(buildDate),
+  return AboutTexts{translate(std::string(fixed_text(prefs.appCaption))), version_text(buildDate),
                     std::string(fixed_text(prefs.webAddress)), std::string(fixed_text(prefs.noticeText))};
 }
 

@@ -11,6 +11,7 @@ namespace zv {
 
 class ScanCycle;
 
+// In the program's language, but for the address and the notice, which read as stored.
 struct AboutTexts {
   std::string caption;      // the application caption, "ZV350 应用软件"
   std::string versionText;  // "v1.0    发布日期:  110919" (release_texts.h)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/printable_text.h"
+#include "language/translation.h"
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 #include "report/release_texts.h"
@@ -17,22 +18,23 @@ namespace zv {
 namespace {
 
 constexpr ReportColumn kHistoryColumns[] = {
-    {"设备", 100},     {"MAC地址", 120}, {"密码", 110},     {"速率 (Mbps)", 70}, {"网络", 70},
-    {"最后一次连接时间", 120}, {"版本", 100},     {"发包", 45},      {"丢失", 45},         {"丢弃", 45},
-    {"失败", 45},      {"最高速率", 70}, {"最低速率", 60}};
+    {N_("设备"), 100},     {N_("MAC地址"), 120}, {N_("密码"), 110},     {N_("速率 (Mbps)"), 70},
+    {N_("网络"), 70},      {N_("最后一次连接时间"), 120},             {N_("版本"), 100},
+    {N_("发包"), 45},      {N_("丢失"), 45},     {N_("丢弃"), 45},      {N_("失败"), 45},
+    {N_("最高速率"), 70},  {N_("最低速率"), 60}};
 constexpr std::size_t kBasicHistoryColumns = 7;
 
 const std::string kDashLine(142, '-');
 constexpr const char* kUnknown = "?";
 // A record whose station was never seen: no time, rather than the first second of 1970.
-constexpr const char* kNeverSeen = "无";
+constexpr const char* kNeverSeen = N_("无");
 
 // The text's title row: the history list's column titles, one per value of a row, so a
 // spreadsheet or a reader lines them up the same way.
 std::string history_titles(std::int16_t diagnosticsLevel) {
   std::string titles;
   for (const ReportColumn& column : history_columns(diagnosticsLevel))
-    titles += (titles.empty() ? "" : "\t") + std::string(column.title);
+    titles += (titles.empty() ? "" : "\t") + std::string(translate(column.title));
   return titles + "\n";
 }
 
@@ -115,50 +117,54 @@ class ReportBuilder {
     line(format("On NIC #%d MAC = ", n) + red_.mac(nicMac));
     const MacAddress localMac = block.localMac;
     if (block.localPresent == 0 || is_zero_mac(localMac.data())) {
-      line("   无电力适配器连接");
+      line(translate("   无电力适配器连接"));
       line("");
       return;
     }
     const std::int32_t kind = block.localKind;
     const TurboAdapterTexts& turbo = src_.discovery.turboAdapters[static_cast<std::size_t>(n)];
-    line("   电力线以太网适配器 #1 MAC = " + red_.mac(localMac));
-    line("   网络名称: " + red_.network_name(field_text(block.networkName)));
+    line(translate("   电力线以太网适配器 #1 MAC = ") + red_.mac(localMac));
+    line(translate("   网络名称: ") + red_.network_name(field_text(block.networkName)));
     if (level_ > 1 && kind == kAdapterTurbo)
-      line("   生产商: " + field_text(turbo.manufacturer) + ", 机型: " + field_text(turbo.model) + ".");
+      line(format(translate("   生产商: %s, 机型: %s."), field_text(turbo.manufacturer).c_str(),
+                  field_text(turbo.model).c_str()));
     else
-      line("   生产商: " + printable(cp936_to_utf8(lookup_vendor(src_.oui, src_.prefs, localMac.data()))));
+      line(translate("   生产商: ") +
+           printable(cp936_to_utf8(lookup_vendor(src_.oui, src_.prefs, localMac.data()))));
     if (kind == kAdapterTurbo)
-      line("   版本: " + field_text(turbo.versionText) + "   ( " + field_text(turbo.firmwareText) + " )");
+      line(format(translate("   版本: %s   ( %s )"), field_text(turbo.versionText).c_str(),
+                  field_text(turbo.firmwareText).c_str()));
     else if (is_av_kind(kind))
-      line("   版本: " + field_text(block.firmwareVersion) + " ");
+      line(format(translate("   版本: %s "), field_text(block.firmwareVersion).c_str()));
     else
-      line("   版本: HP 1.0");
+      line(translate("   版本: HP 1.0"));
     if (level_ > 1) {
       const NicRecord& nic = src_.nicRecords[static_cast<std::size_t>(n)];
-      line(format("   读数据: %u (%u KB), 写数据: %u (%u KB)", nic.framesReceived, nic.bytesReceived >> 10,
-                  nic.framesSent, nic.bytesSent >> 10));
+      line(format(translate("   读数据: %u (%u KB), 写数据: %u (%u KB)"), nic.framesReceived,
+                  nic.bytesReceived >> 10, nic.framesSent, nic.bytesSent >> 10));
       const RateRecord rate = block.nicRate;
-      line(format("   丢弃 = %u, 失败 = %u, 最高速率 = ", rate.counterB, rate.counterA) + rate_decimal(rate.highest) +
-           " Mbps. 最低速率 = " + rate_decimal(rate.lowest) + " Mbps");
+      line(format(translate("   丢弃 = %u, 失败 = %u, 最高速率 = %s Mbps. 最低速率 = %s Mbps"), rate.counterB,
+                  rate.counterA, rate_decimal(rate.highest).c_str(), rate_decimal(rate.lowest).c_str()));
     }
     line("");
   }
 
   void host_entries() {
     const HostFacts& host = set_.host;
-    line("计算机网络名称: " + red_.secret(printable(host.hostName)));
-    line("用户名: " + red_.secret(printable(host.userName)));
-    line(format("微处理器: %d", host.processorType) +
+    line(translate("计算机网络名称: ") + red_.secret(printable(host.hostName)));
+    line(translate("用户名: ") + red_.secret(printable(host.userName)));
+    line(format(translate("微处理器: %d"), host.processorType) +
          (host.processorName.empty() ? "" : " (" + printable(host.processorName) + ")"));
-    line("OS 平台: " + printable(host.osName) +
-         format("   V%d.%d, Build %d", host.osMajor, host.osMinor, host.osBuild));
+    line(format(translate("OS 平台: %s   V%d.%d, Build %d"), printable(host.osName).c_str(), host.osMajor,
+                host.osMinor, host.osBuild));
     line(" ");
-    line(printable(std::string(fixed_text(src_.prefs.appCaption))) + "    " + version_text(set_.buildDate));
-    line(format("库文件: %-14s", printable(host.captureLibrary).c_str()));
+    // The caption as the program names itself in the user's language.
+    line(printable(translate(std::string(fixed_text(src_.prefs.appCaption)))) + "    " + version_text(set_.buildDate));
+    line(format(translate("库文件: %-14s"), printable(host.captureLibrary).c_str()));
   }
 
   std::string last_seen(std::int64_t seconds) const {
-    if (seconds == 0) return kNeverSeen;
+    if (seconds == 0) return translate(kNeverSeen);
     std::tm t{};
     if (set_.clock.toLocal == nullptr || !set_.clock.toLocal(seconds, t)) return kUnknown;
     return last_seen_text(t, src_.prefs.twelveHourTime != 0, red_.on());
@@ -172,7 +178,7 @@ class ReportBuilder {
     // that the rows stay apart.
     return {red_.on() ? std::string(kWithheld) + " " + std::to_string(out_.history.size() + 1) : field_text(record.name),
             red_.mac(mac),
-            password.empty() ? "无" : red_.secret(password),
+            password.empty() ? translate("无") : red_.secret(password),
             rate,
             red_.network_name(field_text(record.networkName)),
             last_seen(record.lastSeen)};
@@ -222,12 +228,14 @@ class ReportBuilder {
     std::tm now{};
     const bool known = set_.clock.toLocal != nullptr && set_.clock.toLocal(set_.clock.now, now);
     // The standard time text ends with its own line break, so an empty line follows.
-    std::string text = "诊断信息报告:\t\t\t\t\t" + (known ? standard_time_text(now, red_.on()) : kUnknown) + "\n\n";
-    text += "应用程序" + release_date_text(set_.buildDate) + "\n";
+    std::string text = translate("诊断信息报告:\t\t\t\t\t") +
+                       (known ? standard_time_text(now, red_.on()) : kUnknown) + "\n\n";
+    text += translate("应用程序") + release_date_text(set_.buildDate) + "\n";
     text += printable(std::string(fixed_text(src_.prefs.noticeText))) + "\n\n";
-    text += "主机信息:\n" + kDashLine;
+    text += translate("主机信息:\n") + kDashLine;
     for (const std::string& row : out_.technical) text += "\n" + row;
-    text += "\n\n\n远程电力线以太网适配器:\n" + kDashLine + "\n" + history_titles(level_) + kDashLine;
+    text += translate("\n\n\n远程电力线以太网适配器:\n");
+    text += kDashLine + "\n" + history_titles(level_) + kDashLine;
     for (const HistoryRow& row : out_.history) {
       text += "\n" + row.cells.front();
       for (std::size_t i = 1; i < row.cells.size(); ++i) text += "\t" + row.cells[i];

@@ -18,6 +18,7 @@
 
 #include "base/mac.h"
 #include "discovery/discovery_state.h"
+#include "language/translation.h"
 #include "report/host_facts.h"
 #include "report/report_clock.h"
 #include "state/oui_list.h"
@@ -56,12 +57,12 @@ struct ReportSetting {
 };
 
 struct ReportColumn {
-  const char* title;
-  int width;  // pixels
+  const char* title;  // as written, the same in every language (--json); shown through translate()
+  int width;          // pixels
 };
 
 // The technical list's one column.
-inline constexpr ReportColumn kTechnicalColumn{"系统信息", 520};
+inline constexpr ReportColumn kTechnicalColumn{N_("系统信息"), 520};
 // The history list's columns: 7, and 13 when diagnosticsLevel is above 1.
 std::span<const ReportColumn> history_columns(std::int16_t diagnosticsLevel);
 
@@ -76,12 +77,13 @@ struct DiagnosticsReport {
   std::string text;  // the whole report as a text file: header, both parts
 };
 
-// Builds the report. Never reads the wire or the clock beyond `setting`. May throw only
-// std::bad_alloc; the page then shows kReportFaultText.
+// Builds the report in the program's language (translate()); values from the state, the
+// wire and the system stay as they are. Never reads the wire or the clock beyond
+// `setting`. May throw only std::bad_alloc; the page then shows kReportFaultText.
 DiagnosticsReport build_diagnostics_report(const ReportSources& sources, const ReportSetting& setting);
 
 // What the page shows when building the report failed (caption "错误", OK button).
-inline constexpr const char* kReportFaultText = "内部未知错误！";
-inline constexpr const char* kReportFaultCaption = "错误";
+inline constexpr const char* kReportFaultText = N_("内部未知错误！");
+inline constexpr const char* kReportFaultCaption = N_("错误");
 
 }  // namespace zv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "language/translation.h"
+
 namespace zv {
 namespace {
 
@@ -35,11 +37,11 @@ std::string version_text(std::string_view buildDate) {
   if (!day.empty() && day[0] == ' ') day[0] = '0';
   date += day;
   if (date.size() < 4) date.insert(0, 4 - date.size(), '0');
-  return std::string(kVersion) + "    发布日期:  " + date;
+  return std::string(kVersion) + translate("    发布日期:  ") + date;
 }
 
 std::string release_date_text(std::string_view buildDate) {
-  return std::string("发布日期: ") + std::string(piece(buildDate, 0, 3)) + " " +
+  return translate("发布日期: ") + std::string(piece(buildDate, 0, 3)) + " " +
          std::string(piece(buildDate, 4, 2)) + ", " + std::string(piece(buildDate, 7, 4));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The version and release-date texts of the about page and the diagnostics report, made
-// from the build date "Mmm dd yyyy" (see build_date.h).
+// from the build date "Mmm dd yyyy" (see build_date.h), in the program's language; the
+// date itself always reads as below.
 
 #include <string>
 #include <string_view>
