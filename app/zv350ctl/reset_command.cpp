@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "language/translation.h"
 #include "maintenance/factory_reset.h"
 #include "maintenance/maintenance_texts.h"
 #include "maintenance_cli.h"
@@ -50,7 +51,7 @@ int run_reset(CliContext& c, int nic) {
       std::string last;
       const int confirmed = reset.confirm([&](const char* text) {
         last = text;
-        std::fprintf(stderr, "[%s] %s\n", texts::kResetDialogCaption, text);
+        std::fprintf(stderr, "[%s] %s\n", translate(texts::kResetDialogCaption), translate(text));
       });
       if (InterruptGuard::take())
         std::fprintf(stderr, "zv350ctl: a factory reset cannot be cancelled; it ran to its end\n");

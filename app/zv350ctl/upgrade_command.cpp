@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "language/translation.h"
 #include "maintenance/av_upgrade.h"
 #include "maintenance/av_upgrade_plan.h"
 #include "maintenance/maintenance_texts.h"
@@ -50,7 +51,8 @@ AvUpgradeOutcome follow(CliContext& c, AvUpgrade& upgrade, nlohmann::ordered_jso
   ProgressLine line(clock);
   const InterruptGuard guard;
   const std::uint64_t startUs = clock.now_us();
-  std::fprintf(stderr, "[%s] %s %s\n", texts::kProgressDialogCaption, texts::kUpgrading, texts::kPleaseWait);
+  std::fprintf(stderr, "[%s] %s %s\n", translate(texts::kProgressDialogCaption), translate(texts::kUpgrading),
+               translate(texts::kPleaseWait));
   upgrade.start([&](const AvUpgradeProgress& report) {
     const std::lock_guard lock(reports.mutex);
     reports.last = report;
@@ -69,7 +71,7 @@ AvUpgradeOutcome follow(CliContext& c, AvUpgrade& upgrade, nlohmann::ordered_jso
     if (last.text != nullptr && last.text != shown) {
       line.finish();
       shown = last.text;
-      std::fprintf(stderr, "[%s] %s\n", texts::kProgressDialogCaption, shown);
+      std::fprintf(stderr, "[%s] %s\n", translate(texts::kProgressDialogCaption), translate(shown));
     }
     if (InterruptGuard::take()) {
       if (upgrade.cancel())
