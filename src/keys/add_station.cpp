@@ -29,8 +29,8 @@ constexpr std::uint32_t kRejoinPauseMs = 9000;
 constexpr std::size_t kMaxPasswordLength = 24;
 
 constexpr const char* kNotFoundText =
-    "未搜索到此密码的设备，请检查密码以及设备连接是否正确.";
-constexpr const char* kWrongPasswordText = "密码错误，请重新输入.";
+    N_("未搜索到此密码的设备，请检查密码以及设备连接是否正确.");
+constexpr const char* kWrongPasswordText = N_("密码错误，请重新输入.");
 
 // One NETWORK_INFO answer as the add-device road reads it: the station count and first
 // station of the first network, at the positions of the header form it came in.
@@ -91,7 +91,7 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
   const bool addressUnknown = stationMac == nullptr;
   KeyBuffer previousNmk{};
   if (!read_nmk(ops, localMac, previousNmk)) {
-    ops.tell("读取NMK错误。", "错误", NoticeIcon::None, owner);
+    ops.tell(N_("读取NMK错误。"), N_("错误"), NoticeIcon::None, owner);
     ops.state().addingDevice = 0;
     return 0;
   }
@@ -109,7 +109,7 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
         t.delay_ms(kRandomKeyPauseMs);
       }
       if (code == 0) {
-        ops.tell("无法设置远程设备的NMK!", "注意!", NoticeIcon::Warning, kOwnerMainPage);
+        ops.tell(N_("无法设置远程设备的NMK!"), N_("注意!"), NoticeIcon::Warning, kOwnerMainPage);
         ops.state().addingDevice = 0;
         return 0;
       }
@@ -120,7 +120,7 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
         if (!reported) t.delay_ms(kReadBackPauseMs);
       }
       if (!reported) {
-        ops.tell("设置本地设备超时.", "错误", NoticeIcon::Warning, owner);
+        ops.tell(N_("设置本地设备超时."), N_("错误"), NoticeIcon::Warning, owner);
         ops.state().addingDevice = 0;
         return 0;
       }
@@ -132,7 +132,7 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
       }
       chosen = ops.state().lastNetworkInfoHeader == kLongHeaderVersion ? second : first;
       if (chosen.count < 1 || (chosen.count > 1 && pass == kAddPassLimit)) {
-        ops.tell("发生未知错误！", "注意!", NoticeIcon::Warning, kOwnerMainPage);
+        ops.tell(N_("发生未知错误！"), N_("注意!"), NoticeIcon::Warning, kOwnerMainPage);
         abandon_add(ops, first.firstStation);
         return 0;
       }
@@ -145,7 +145,7 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
     t.delay_ms(kJoinedPauseMs);
     if (set_local_key(ops, &source, previousNmk) == 0) {
       // Still in the throw-away network: the caller puts the adapter back once more.
-      ops.tell("设置本地设备超时.", "错误", NoticeIcon::Warning, owner);
+      ops.tell(N_("设置本地设备超时."), N_("错误"), NoticeIcon::Warning, owner);
       abandon_add(ops, newMac);
       return 0;
     }
@@ -163,13 +163,13 @@ int av_road(KeyOperations& ops, const std::string& owner, const std::string* use
       ops.page.pendingPasswordText = password;
       result = 1;
     } else {
-      ops.tell(addressUnknown ? kNotFoundText : kWrongPasswordText, "注意!", NoticeIcon::Warning,
+      ops.tell(addressUnknown ? kNotFoundText : kWrongPasswordText, N_("注意!"), NoticeIcon::Warning,
                kOwnerMainPage);
       abandon_add(ops, ops.page.pendingMac);
     }
   } catch (const std::exception&) {
     ops.state().addingDevice = 0;
-    ops.tell("发生未知错误，请重新尝试添加设备!", "错误", NoticeIcon::None);
+    ops.tell(N_("发生未知错误，请重新尝试添加设备!"), N_("错误"), NoticeIcon::None);
     return 0;
   }
   ops.host.rescan(kOwnerMainPage);
@@ -223,10 +223,10 @@ int hp10_road(KeyOperations& ops, const std::string& owner, const std::string* u
   }
   if (result == 1) {
     password = working;
-    ops.tell(addressUnknown ? "设备已成功添加到您的网络." : "密码正确.", "成功",
+    ops.tell(addressUnknown ? N_("设备已成功添加到您的网络.") : N_("密码正确."), N_("成功"),
              NoticeIcon::Information, owner);
   } else {
-    ops.tell(addressUnknown ? kNotFoundText : kWrongPasswordText, "注意!", NoticeIcon::Warning, owner);
+    ops.tell(addressUnknown ? kNotFoundText : kWrongPasswordText, N_("注意!"), NoticeIcon::Warning, owner);
     abandon_add(ops, ops.page.pendingMac);
   }
   return result;
@@ -273,22 +273,22 @@ int check_device_password(KeyOperations& ops, const std::string& owner, JoinRequ
     MacAddress localMac{};
     ops.transport().local_adapter_mac(localMac.data());
     if (!read_nmk(ops, localMac, networkKey)) {
-      ops.tell(kLocalKeyUnreadText, "注意!", NoticeIcon::Warning, owner);
+      ops.tell(kLocalKeyUnreadText, N_("注意!"), NoticeIcon::Warning, owner);
       return kPasswordNotChecked;
     }
     if (!station_answers_version(ops.d, station)) {
-      ops.tell(kStationSilentText, "注意!", NoticeIcon::Warning, owner);
+      ops.tell(kStationSilentText, N_("注意!"), NoticeIcon::Warning, owner);
       return kPasswordNotChecked;
     }
     const KeyBuffer dak = derive_dak(join_password(request));
     // The answer comes from the local adapter; the request keeps the station's address.
     if (set_remote_key(ops, dak, networkKey, station, false, true) == kStationAvKey) return kPasswordAccepted;
-    ops.tell(kWrongPasswordText, "注意!", NoticeIcon::Warning, kOwnerMainPage);
+    ops.tell(kWrongPasswordText, N_("注意!"), NoticeIcon::Warning, kOwnerMainPage);
     return kPasswordRefused;
   }
   int code = 0;
   if (!probe_station(ops, station, code, false)) {
-    ops.tell(kStationSilentText, "注意!", NoticeIcon::Warning, owner);
+    ops.tell(kStationSilentText, N_("注意!"), NoticeIcon::Warning, owner);
     return kPasswordNotChecked;
   }
   std::string password(join_password(request));

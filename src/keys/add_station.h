@@ -6,6 +6,7 @@
 #include <string>
 
 #include "keys/key_operations.h"
+#include "language/translation.h"
 
 namespace zv {
 
@@ -35,8 +36,8 @@ inline constexpr int kPasswordNotChecked = -2;  // the check could not be made: 
 
 // Why a check was not made (caption "注意!", warning icon).
 inline constexpr const char* kLocalKeyUnreadText =
-    "无法读取本地设备的网络密钥，未检查密码。请稍后重试.";
-inline constexpr const char* kStationSilentText = "设备没有响应，未检查密码。请检查设备连接后重试.";
+    N_("无法读取本地设备的网络密钥，未检查密码。请稍后重试.");
+inline constexpr const char* kStationSilentText = N_("设备没有响应，未检查密码。请检查设备连接后重试.");
 
 // The device password dialog's check of `request` (typed password, station MAC). First
 // the station must answer a probe (AV GET_VERSION, else a statistics request): a silent

@@ -22,7 +22,7 @@ constexpr std::uint32_t kRestorePauseMs = 1000;
 bool firmware_too_old(KeyOperations& ops, const char* text, const char* owner) {
   if (ops.state().turboFirmwareTooOld == 0) return false;
   ops.state().turboFirmwareTooOld = 0;
-  ops.tell(text, "注意!", NoticeIcon::Warning, owner);
+  ops.tell(text, N_("注意!"), NoticeIcon::Warning, owner);
   ops.host.rescan("");
   return true;
 }
@@ -44,20 +44,20 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
                                           std::string_view typed) {
   PasswordEntryResult result;
   ScanHold hold(ops.cycle);
-  if (firmware_too_old(ops, "设备的软件版本过低，请将软件版本升级到1.8后再尝试输入密码。",
+  if (firmware_too_old(ops, N_("设备的软件版本过低，请将软件版本升级到1.8后再尝试输入密码。"),
                        kOwnerPasswordDialog)) {
     result.outcome = DialogOutcome::FirmwareTooOld;
     return result;
   }
   typed = typed.substr(0, std::min(typed.size(), kPasswordBoxLength));
   if (!password_text_ok(typed) || recordIndex < 1 || recordIndex > ops.state().deviceCount) {
-    ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
+    ops.tell(N_("密码错误，请重新输入."), N_("输入错误"), NoticeIcon::Error, kOwnerPasswordDialog);
     return result;
   }
   DeviceRecord& entered = ops.state().deviceRecords[static_cast<std::size_t>(recordIndex - 1)];
   const MacAddress mac = entered.mac;
   if (mac == MacAddress(ops.d.current_block().localMac)) {
-    ops.tell(kLocalAdapterPasswordText, "注意!", NoticeIcon::Warning, kOwnerPasswordDialog);
+    ops.tell(kLocalAdapterPasswordText, N_("注意!"), NoticeIcon::Warning, kOwnerPasswordDialog);
     return result;
   }
   const auto previousText = entered.passwordText;
@@ -96,36 +96,36 @@ PasswordEntryResult enter_device_password(KeyOperations& ops, int recordIndex,
 AddDeviceResult add_device(KeyOperations& ops, std::string_view name, std::string_view password,
                            std::span<const std::string> listedPasswords, bool autoScan) {
   AddDeviceResult result;
-  if (firmware_too_old(ops, "设备的软件版本过低，请将软件版本升级到1.8后再尝试添加其它设备。",
+  if (firmware_too_old(ops, N_("设备的软件版本过低，请将软件版本升级到1.8后再尝试添加其它设备。"),
                        kOwnerAddDialog)) {
     result.outcome = DialogOutcome::FirmwareTooOld;
     return result;
   }
   if (device_records_full(ops.state())) {
-    ops.tell(kRecordTableFullText, "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    ops.tell(kRecordTableFullText, N_("注意!"), NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }
   name = name.substr(0, std::min(name.size(), kNameBoxLength));
-  const char* nameRefusal = name.empty()                           ? "请输入用户名."
-                            : name.size() > kMaxNameLength         ? "设备名称由1-31个字符组成."
+  const char* nameRefusal = name.empty()                           ? N_("请输入用户名.")
+                            : name.size() > kMaxNameLength         ? N_("设备名称由1-31个字符组成.")
                             : find_device_by_name(ops.state(), name) != 0
-                                ? "该用户名已经存在，请输入另外一个用户名."
+                                ? N_("该用户名已经存在，请输入另外一个用户名.")
                                 : nullptr;
   if (nameRefusal != nullptr) {
-    ops.tell(nameRefusal, "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    ops.tell(nameRefusal, N_("注意!"), NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }
   password = password.substr(0, std::min(password.size(), kPasswordBoxLength));
   if (password.empty() || password == kPasswordPlaceholder) {
-    ops.tell("请输入密码.", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    ops.tell(N_("请输入密码."), N_("注意!"), NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }
   if (!password_text_ok(password)) {
-    ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerAddDialog);
+    ops.tell(N_("密码错误，请重新输入."), N_("输入错误"), NoticeIcon::Error, kOwnerAddDialog);
     return result;
   }
   if (std::find(listedPasswords.begin(), listedPasswords.end(), password) != listedPasswords.end()) {
-    ops.tell("设备已成功添加到您的网络中。", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    ops.tell(N_("设备已成功添加到您的网络中。"), N_("注意!"), NoticeIcon::Warning, kOwnerAddDialog);
     return result;
   }
 

@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "keys/key_operations.h"
+#include "language/translation.h"
 
 namespace zv {
 
 // The add-device dialog's hints in its empty name and password boxes (no values).
-inline constexpr const char* kNameHint = "名称";
+inline constexpr const char* kNameHint = N_("名称");
 inline constexpr std::string_view kPasswordPlaceholder = "TYPE-CODE-INTO-THIS";
 
 // What the device password dialog's box shows for a record: its password text without
@@ -35,7 +36,7 @@ struct PasswordEntryResult {
 // The local adapter's own record has no device password to check: it is not a remote
 // device (caption "注意!", warning icon).
 inline constexpr const char* kLocalAdapterPasswordText =
-    "这是连接到本计算机的本地设备，不是远程设备，无需输入设备密码.";
+    N_("这是连接到本计算机的本地设备，不是远程设备，无需输入设备密码.");
 
 // The device password dialog's OK for device record `recordIndex` (1-based) and the
 // typed password (CP936). The record's password text becomes the password that worked,

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <iterator>
 
+#include "language/translation.h"
+
 namespace zv {
 
 namespace {
 
 // Steps 0..4; later steps show the last text.
 constexpr const char* kAddDeviceTexts[] = {
-    "本操作将花费70秒左右的时间，请耐心等待...", "设备正在重启...", "正在添加设备...",
-    "正在添加设备...", "完成"};
+    N_("本操作将花费70秒左右的时间，请耐心等待..."), N_("设备正在重启..."), N_("正在添加设备..."),
+    N_("正在添加设备..."), N_("完成")};
 constexpr const char* kPasswordTexts[] = {
-    "本操作将花费一些时间，请耐心等待...", "运行中...", "运行中...", "完成", "完成"};
+    N_("本操作将花费一些时间，请耐心等待..."), N_("运行中..."), N_("运行中..."), N_("完成"), N_("完成")};
 
 }  // namespace
 

@@ -8,8 +8,10 @@
 #include "discovery/hp10_frames.h"
 #include "discovery/local_adapter_nmk.h"
 #include "keys/station_keys.h"
+#include "language/translation.h"
 #include "records/fixed_text.h"
 #include "security/network_password.h"
+#include "session/filled_pattern.h"
 #include "state/cp936_text.h"
 #include "transport/frame_helpers.h"
 
@@ -66,18 +68,20 @@ void tell_set_all_outcome(KeyOperations& ops, const std::string& owner, int coun
                           int refused, const std::vector<std::string>& skipped) {
   std::string skippedText;
   if (!skipped.empty()) {
-    skippedText = kSkippedForPasswordText;
+    // The names are the records' own and stay as they are; the words around them are read
+    // in the program's language.
+    skippedText = translate(kSkippedForPasswordText);
     for (std::size_t i = 0; i < skipped.size(); ++i) skippedText += (i == 0 ? "" : ", ") + skipped[i];
-    skippedText += kSkippedForPasswordEnd;
+    skippedText += translate(kSkippedForPasswordEnd);
   }
   if (refused > 0) {
     const std::string text =
-        std::string("某些设备是被禁止添加到您的网络.") + (skippedText.empty() ? "" : "\n" + skippedText);
-    ops.tell(text.c_str(), "注意!", NoticeIcon::Warning, owner);
+        std::string(translate("某些设备是被禁止添加到您的网络.")) + (skippedText.empty() ? "" : "\n" + skippedText);
+    ops.tell(text.c_str(), N_("注意!"), NoticeIcon::Warning, owner);
   } else if (!skipped.empty()) {
-    ops.tell(skippedText.c_str(), "注意!", NoticeIcon::Warning, owner);
+    ops.tell(skippedText.c_str(), N_("注意!"), NoticeIcon::Warning, owner);
   } else if (done == count) {
-    ops.tell("所有设备都已添加到您的网络.", "成功", NoticeIcon::Information, owner);
+    ops.tell(N_("所有设备都已添加到您的网络."), N_("成功"), NoticeIcon::Information, owner);
   }
 }
 
@@ -93,16 +97,16 @@ int set_network_key_local(KeyOperations& ops, const std::string& owner, std::str
   const bool av = ops.is_av();
   const int status = set_local_key(ops, nullptr, network_key_of(ops, name));
   if (status == 0) {
-    ops.tell(kSetFailedText, "错误", NoticeIcon::Error, owner);
+    ops.tell(kSetFailedText, N_("错误"), NoticeIcon::Error, owner);
     return 0;
   }
   ops.page.suppressNoAdapterMessage = 1;
-  const std::string text = std::string("本地网络设置") + " 成 '" + cp936_to_utf8(name) + "'";
+  const std::string text = fill_pattern(translate("本地网络设置 成 '%s'"), cp936_to_utf8(name).c_str());
   ops.host.save_state();
   ops.transport().delay_ms(kSettleMs);
   if (av) ops.transport().delay_ms(kAvSettleMs);
   ops.host.rescan("");
-  ops.tell(text.c_str(), "成功", NoticeIcon::Information, owner);
+  ops.tell(text.c_str(), N_("成功"), NoticeIcon::Information, owner);
   return status;
 }
 
@@ -116,7 +120,7 @@ int set_network_key_all(KeyOperations& ops, const std::string& owner, std::strin
   SetAllOutcome& out = outcome != nullptr ? *outcome : local;
   if (!check_network_password(nameText.c_str(), rules)) {
     ops.d.print_trace(rules.str().c_str());
-    ops.tell("网络名称长度限制为4-24个字符，请重新输入.", "输入错误", NoticeIcon::Error, owner);
+    ops.tell(N_("网络名称长度限制为4-24个字符，请重新输入."), N_("输入错误"), NoticeIcon::Error, owner);
   } else {
     DiscoveryState& s = ops.state();
     const MacAddress localMac = ops.d.current_block().localMac;
@@ -160,7 +164,7 @@ int set_network_key_all(KeyOperations& ops, const std::string& owner, std::strin
     if (out.localStatus == 0) {
       // The scan that follows must not take the new name for the key the adapter kept.
       s.pendingNetworkName = 0;
-      ops.tell(kSetFailedText, "错误", NoticeIcon::Error, owner);
+      ops.tell(kSetFailedText, N_("错误"), NoticeIcon::Error, owner);
     } else {
       tell_set_all_outcome(ops, owner, count, done, refused, skipped);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keys/key_operations.h"
+#include "language/translation.h"
 
 namespace zv {
 
@@ -50,10 +51,10 @@ int set_network_key_all(KeyOperations& ops, const std::string& owner, std::strin
                         SetAllOutcome* outcome = nullptr);
 
 // set_network_key_all's texts besides the road's own.
-inline constexpr const char* kSetFailedText = "执行失败.";
+inline constexpr const char* kSetFailedText = N_("执行失败.");
 // Followed by the names of the devices skipped, then kSkippedForPasswordEnd.
-inline constexpr const char* kSkippedForPasswordText = "以下设备没有输入设备密码，未设置新的网络名称: ";
-inline constexpr const char* kSkippedForPasswordEnd = "。请先选中设备并点击“输入密码”。";
+inline constexpr const char* kSkippedForPasswordText = N_("以下设备没有输入设备密码，未设置新的网络名称: ");
+inline constexpr const char* kSkippedForPasswordEnd = N_("。请先选中设备并点击“输入密码”。");
 
 // Makes the station of `request` take a network key under the key of its device
 // password, up to five attempts 3 s apart. The key: with `name`, that of the name (AV

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "discovery/scan_stations.h"
+#include "language/translation.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
 #include "security/network_password.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::size_t kMinNameLength = 4;
 constexpr std::size_t kMaxNameLength = 24;
-constexpr const char* kNameRefused = "网络名称长度限制为4-24个字符，请重新输入.";
+constexpr const char* kNameRefused = N_("网络名称长度限制为4-24个字符，请重新输入.");
 constexpr std::uint32_t kHp10RescanPauseMs = 1000;
 
 }  // namespace
@@ -35,7 +36,7 @@ NetworkPageResult apply_network_name(KeyOperations& ops, std::string_view name, 
   result.check = check_network_name(name);
   if (result.check != NameCheck::Accepted) {
     const char* owner = result.check == NameCheck::BadLength ? kOwnerMainPage : kOwnerNetworkPage;
-    ops.tell(kNameRefused, "输入错误", NoticeIcon::Error, owner);
+    ops.tell(kNameRefused, N_("输入错误"), NoticeIcon::Error, owner);
     return result;
   }
   ScanHold hold(ops.cycle);
@@ -49,14 +50,14 @@ NetworkPageResult apply_network_name(KeyOperations& ops, std::string_view name, 
     if (ops.is_av()) block.networkKey = derive_nmk(nameText);
     set_fixed_text(block.networkName, nameText);
   } catch (const std::exception&) {
-    ops.tell("错误！稍后请重新尝试。", "错误", NoticeIcon::None, kOwnerNetworkPage);
+    ops.tell(N_("错误！稍后请重新尝试。"), N_("错误"), NoticeIcon::None, kOwnerNetworkPage);
   }
 
   bool keep = true;
   if (scope == NetworkScope::AllDevices) {
     ops.page.activationRescanAllowed = 0;
     const NoticeAnswer answer = ops.notice().show(
-        {"正在为设备设置网络名称。此操作可能需要几分钟时间。", "设置网络名称 ",
+        {N_("正在为设备设置网络名称。此操作可能需要几分钟时间。"), N_("设置网络名称 "),
          NoticeIcon::Information, NoticeButtons::OkCancel, kOwnerNetworkPage});
     if (answer == NoticeAnswer::Ok) {
       WaitCursor cursor(ops.notice());

@@ -9,6 +9,7 @@
 #include "discovery/hp10_frames.h"
 #include "discovery/vendor_request.h"
 #include "hpav/vendor_requests.h"
+#include "language/translation.h"
 #include "transport/frame_helpers.h"
 #include "transport/management_filter.h"
 
@@ -145,7 +146,7 @@ int local_hp10_set(KeyOperations& ops, const KeyBuffer& key) {
     return send_hp10_set_key(ops, ops.transport().currentNic, source.data(), kBroadcastMac.data(),
                              1, key.data(), 1, true, false);
   } catch (const std::exception&) {
-    ops.tell("未知错误，请稍后重试！", "错误", NoticeIcon::None);
+    ops.tell(N_("未知错误，请稍后重试！"), N_("错误"), NoticeIcon::None);
     return 0;
   }
 }

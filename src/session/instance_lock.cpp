@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "language/translation.h"
+#include "session/filled_pattern.h"
 #include "state/preferences.h"
 
 namespace zv {
@@ -83,6 +85,8 @@ void InstanceLock::release() {
   fd_ = -1;
 }
 
-std::string already_running_text() { return std::string(kAppCaption) + "已经在运行."; }
+std::string already_running_text() {
+  return fill_pattern(translate("%s已经在运行."), translate(kAppCaption));
+}
 
 }  // namespace zv

@@ -36,7 +36,8 @@ class InstanceLock {
   int fd_ = -1;
 };
 
-// "<caption>已经在运行.": what a second copy is told (caption "注意!", error icon).
+// "<caption>已经在运行.": what a second copy is told (caption "注意!", error icon), in the
+// program's language.
 std::string already_running_text();
 
 }  // namespace zv

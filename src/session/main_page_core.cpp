@@ -8,6 +8,7 @@
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
+#include "session/filled_pattern.h"
 #include "session/session.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
@@ -15,8 +16,8 @@
 namespace zv {
 namespace {
 
-constexpr const char* kStatusAdding = "正在添加设备，请耐心等待...";
-constexpr const char* kStatusScanning = " 正在扫描，请稍候...";
+constexpr const char* kStatusAdding = N_("正在添加设备，请耐心等待...");
+constexpr const char* kStatusScanning = N_(" 正在扫描，请稍候...");
 
 bool nic_has_adapter(const NicRecord& record) {
   return record.present != 0 && !is_zero_mac(record.localMac.data());
@@ -30,22 +31,24 @@ MainPageTexts main_page_texts(const Session& session, int phase) {
   const StationBlock& block = session.current_block();
   MainPageTexts texts;
   if (s.addingDevice != 0)
-    texts.status = kStatusAdding;
+    texts.status = translate(kStatusAdding);
   else if (phase < 3)
-    texts.status = kStatusScanning;
+    texts.status = translate(kStatusScanning);
   else
-    texts.status = session.prefs.autoScan != 0 ? kStatusAutoScanOn : kStatusAutoScanOff;
-  texts.deviceCount = std::to_string(block.stationCount) + " 台电力线以太网适配器:";
+    texts.status = translate(session.prefs.autoScan != 0 ? kStatusAutoScanOn : kStatusAutoScanOff);
+  texts.deviceCount = fill_pattern(translate("%d 台电力线以太网适配器:"), block.stationCount);
   const int nic = t.currentNic;
   const bool adapter = nic >= 0 && nic < kMaxNics && t.nicRecords[static_cast<std::size_t>(nic)].present != 0;
   if (adapter) {
-    texts.connection = std::string("连接到 ") + adapter_kind_name(t.nicRecords[static_cast<std::size_t>(nic)].adapterKind);
+    texts.connection = fill_pattern(translate("连接到 %s"),
+                                    adapter_kind_name(t.nicRecords[static_cast<std::size_t>(nic)].adapterKind));
     const bool isPublic =
         fixed_text(block.networkName) == default_network_password(s.local_adapter_is_av != 0);
-    texts.networkType = std::string("网络类型: ") + (isPublic ? "公共网络" : "私有网络");
+    texts.networkType = fill_pattern(translate("网络类型: %s"), translate(isPublic ? N_("公共网络") : N_("私有网络")));
   } else {
     // No adapter, no network: its type is not known.
-    texts.connection = kNoAdapterText;
+    texts.connection = translate(kNoAdapterText);
+    texts.noAdapter = true;
   }
   return texts;
 }
@@ -106,7 +109,7 @@ int MainPageCore::rescan(const std::string& owner) {
     clear_station_table(s_.discovery);
     return found;
   } catch (const std::exception&) {
-    s_.notice().show({"发生未知错误！", "错误", NoticeIcon::None, NoticeButtons::Ok, ""});
+    s_.notice().show({N_("发生未知错误！"), N_("错误"), NoticeIcon::None, NoticeButtons::Ok, ""});
     return 0;
   }
 }
@@ -180,7 +183,7 @@ void MainPageCore::run_refresh(int phase) {
     const NicRecord& current = s_.transport.current_nic_record();
     if (current.present == 0 && page.noAdapterMessageShown == 0) {
       page.noAdapterMessageShown = 1;
-      s_.notice().show({kNoAdapterText, "错误", NoticeIcon::Error, NoticeButtons::Ok, kMainPageWindow});
+      s_.notice().show({kNoAdapterText, N_("错误"), NoticeIcon::Error, NoticeButtons::Ok, kMainPageWindow});
       page.noAdapterMessageShown = 0;
       s.addingDevice = 0;
       update_status_texts(phase);

@@ -7,18 +7,21 @@
 #include <string>
 
 #include "discovery/main_page_seam.h"
+#include "language/translation.h"
 #include "session/main_page_state.h"
 
 namespace zv {
 
 class Session;
 
-// The texts of the page's four labels (UTF-8).
+// The texts of the page's four labels (UTF-8), in the program's language.
 struct MainPageTexts {
   std::string status;       // "正在添加设备，请耐心等待...", " 正在扫描，请稍候...", ...
   std::string networkType;  // "网络类型: 公共网络" or "网络类型: 私有网络"
   std::string deviceCount;  // "3 台电力线以太网适配器:"
   std::string connection;   // "连接到 ..." or "未搜索到本地电力线以太网适配器"
+  // No adapter on the current NIC (connection then reads kNoAdapterText, translated).
+  bool noAdapter = false;
 };
 
 // What the page's widgets do for its logic. The command-line front end draws nothing.
@@ -46,14 +49,14 @@ class MainPageView {
 
 // The owner name of the page's message boxes.
 inline constexpr const char* kMainPageWindow = "main page";
-inline constexpr const char* kNoAdapterText = "未搜索到本地电力线以太网适配器";
+inline constexpr const char* kNoAdapterText = N_("未搜索到本地电力线以太网适配器");
 inline constexpr const char* kNoAdapterRescanText =
-    "未搜索到本地电力线以太网适配器，请检查连接是否正常.";
+    N_("未搜索到本地电力线以太网适配器，请检查连接是否正常.");
 // A device button pressed with no device row selected (caption "注意!", warning icon).
-inline constexpr const char* kSelectDeviceText = "请选中一个设备.";
+inline constexpr const char* kSelectDeviceText = N_("请选中一个设备.");
 // The status text once a scan has run, by the automatic scanning preference.
-inline constexpr const char* kStatusAutoScanOn = " 自动扫描已开启 ";
-inline constexpr const char* kStatusAutoScanOff = " 自动扫描已关闭 ";
+inline constexpr const char* kStatusAutoScanOn = N_(" 自动扫描已开启 ");
+inline constexpr const char* kStatusAutoScanOff = N_(" 自动扫描已关闭 ");
 
 class MainPageCore final : public MainPageSeam {
  public:
