@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "history/device_names.h"
 #include "history/history_csv.h"
+#include "language/translation.h"
 #include "history/link_history.h"
 #include "history/time_text.h"
 #include "maintenance_cli.h"
@@ -45,7 +46,7 @@ void print_cycle(const CliContext& c, const MonitorOptions& o, const LinkCycle& 
     for (const LinkSample& s : cycle.samples) std::printf("%s\r\n", csv_row(cycle.timeMs, s, nameOf(s.mac)).c_str());
   } else {
     const std::string time = iso8601_local(cycle.timeMs);
-    if (!adapter) std::printf("%s  %s\n", time.c_str(), kNoAdapterText);
+    if (!adapter) std::printf("%s  %s\n", time.c_str(), translate(kNoAdapterText));
     else if (cycle.samples.empty()) std::printf("%s  no station\n", time.c_str());
     for (const LinkSample& s : cycle.samples) {
       const std::string rate = s.rateMbps != 0 ? std::to_string(s.rateMbps) + " Mbps" : "?";

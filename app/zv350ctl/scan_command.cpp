@@ -11,6 +11,7 @@
 #include "base/printable_text.h"
 #include "cli_context.h"
 #include "discovery/chip_table.h"
+#include "language/translation.h"
 #include "discovery/discovery.h"
 #include "discovery/scan_cycle.h"
 #include "discovery/station_liveness.h"
@@ -118,7 +119,7 @@ void print_text(const nlohmann::json& doc, std::FILE* out) {
                  nic["firmwareText"].get<std::string>().empty() ? "-" : shown(nic["firmwareText"]).c_str(),
                  shown(nic["networkName"]).c_str());
   }
-  if (!doc["found"].get<bool>()) std::fprintf(out, "%s\n", kNoAdapterRescanText);
+  if (!doc["found"].get<bool>()) std::fprintf(out, "%s\n", translate(kNoAdapterRescanText));
   for (const auto& nic : doc["nics"])
     if (nic.contains("stations")) print_stations(nic, out);
 }
