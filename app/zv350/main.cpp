@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
 
   zv::ui::QtUserNotice startNotice;
   auto tell = [&](const zv::Notice& notice) {
-    std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
+    std::fprintf(stderr, "[%s] %s\n", zv::translate(notice.caption).c_str(), zv::translate(notice.text).c_str());
     if (has_display()) startNotice.show(notice);
   };
   const std::filesystem::path dataFolder = zv::data_folder_for(options.data, simulated != nullptr, startNotice, "");
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     case zv::LockResult::Acquired:
       break;
     case zv::LockResult::HeldByAnother:
-      tell({zv::already_running_text(), "注意!", zv::NoticeIcon::Error, zv::NoticeButtons::Ok, ""});
+      tell({zv::already_running_text(), N_("注意!"), zv::NoticeIcon::Error, zv::NoticeButtons::Ok, ""});
       return 0;
     case zv::LockResult::Failed:
       std::fprintf(stderr, "zv350: no single-instance lock (%s); another copy could write the state too\n",
