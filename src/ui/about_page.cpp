@@ -124,7 +124,8 @@ void AboutPage::on_link() {
   if (why == nullptr) return;
   CoreCall call(calls_);
   // The address is no text to translate: the box is given the sentence already translated.
-  s_.notice().show({translate(why) + address, N_("提示信息"), NoticeIcon::Information, NoticeButtons::Ok, kAboutPageWindow});
+  s_.notice().show(
+      {translate(why) + address, N_("提示信息"), NoticeIcon::Information, NoticeButtons::Ok, kAboutPageWindow});
 }
 
 }  // namespace zv::ui

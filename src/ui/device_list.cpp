@@ -243,7 +243,8 @@ void DeviceList::update_device_list() {
   rowPasswordTexts_.clear();
   for (int row = 0; row < rowCount(); ++row) {
     const QTableWidgetItem* cell = item(row, columns_.password_column());
-    rowPasswordTexts_.push_back(utf8_to_cp936(cell ? cell->data(kWrittenRole).toString().toStdString() : std::string()));
+    const QString written = cell ? cell->data(kWrittenRole).toString() : QString();
+    rowPasswordTexts_.push_back(utf8_to_cp936(written.toStdString()));
   }
   sort_rows();
 }

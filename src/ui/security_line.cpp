@@ -47,7 +47,8 @@ void SecurityLine::refresh() {
   if (!findings_.empty()) line += " — " + qtr(findings_.front().reason);
   text_->setText(line);
   QString details;
-  for (const AuditFinding& f : findings_) details += qtr(f.title) + ": " + qtr(f.reason) + "\n→ " + qtr(f.action) + "\n";
+  for (const AuditFinding& f : findings_)
+    details += qtr(f.title) + ": " + qtr(f.reason) + "\n→ " + qtr(f.action) + "\n";
   text_->setToolTip(details.trimmed());
   fix_->setVisible(!findings_.empty());
   if (findings_.empty()) return;
