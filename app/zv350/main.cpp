@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
 
   zv::ui::QtUserNotice startNotice;
   auto tell = [&](const zv::Notice& notice) {
-    std::fprintf(stderr, "[%s] %s\n", notice.caption.c_str(), notice.text.c_str());
+    std::fprintf(stderr, "[%s] %s\n", zv::translate(notice.caption).c_str(), zv::translate(notice.text).c_str());
     if (has_display()) startNotice.show(notice);
   };
   const std::filesystem::path dataFolder = zv::data_folder_for(options.data, simulated != nullptr, startNotice, "");

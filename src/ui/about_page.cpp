@@ -23,8 +23,8 @@
 namespace zv::ui {
 namespace {
 
-constexpr const char* kRootText = "本程序以 root 身份运行，不会以 root 打开浏览器。请以桌面用户在浏览器中打开:\n";
-constexpr const char* kNotOpenedText = "无法打开浏览器。请在浏览器中打开:\n";
+constexpr const char* kRootText = N_("本程序以 root 身份运行，不会以 root 打开浏览器。请以桌面用户在浏览器中打开:\n");
+constexpr const char* kNotOpenedText = N_("无法打开浏览器。请在浏览器中打开:\n");
 
 QLabel* make_label(const char* name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -41,7 +41,7 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   if (!link_.open) link_.open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   const AboutTexts texts = about_texts(s_.prefs, build_date());
 
-  auto* caption = make_label("captionText", QString::fromStdString(texts.caption), this);
+  auto* caption = make_label("captionText", qtr(texts.caption), this);
   QFont bigger = caption->font();
   bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
   bigger.setBold(true);
@@ -54,9 +54,9 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   linkButton->setCursor(Qt::PointingHandCursor);
   linkButton->setToolTip(QString::fromStdString(texts.webAddress));
 
-  auto* preferences = new QGroupBox(QStringLiteral("参数选择: "), this);
+  auto* preferences = new QGroupBox(qtr("参数选择: "), this);
   preferences->setObjectName("preferencesBox");
-  autoScanBox_ = new QCheckBox(QStringLiteral("自动扫描"), preferences);
+  autoScanBox_ = new QCheckBox(qtr("自动扫描"), preferences);
   autoScanBox_->setObjectName("autoScanBox");
   autoScanBox_->setChecked(auto_scan_on(s_.prefs));
   auto* preferencesLayout = new QVBoxLayout(preferences);
@@ -65,10 +65,10 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
 
   auto* textGrid = new QGridLayout;
   textGrid->addWidget(caption, 0, 0, 1, 2);
-  textGrid->addWidget(make_label("versionLabel", QStringLiteral("版本:"), this), 1, 0);
-  textGrid->addWidget(make_label("versionText", QString::fromStdString(texts.versionText), this), 1, 1);
+  textGrid->addWidget(make_label("versionLabel", qtr("版本:"), this), 1, 0);
+  textGrid->addWidget(make_label("versionText", qtr(texts.versionText), this), 1, 1);
   textGrid->addWidget(linkButton, 2, 0, 1, 2, Qt::AlignLeft);
-  textGrid->addWidget(make_label("noticeText", QString::fromStdString(texts.noticeText), this), 3, 0, 1, 2);
+  textGrid->addWidget(make_label("noticeText", qtr(texts.noticeText), this), 3, 0, 1, 2);
   textGrid->setColumnStretch(1, 1);
 
   auto* top = new QHBoxLayout;
@@ -123,7 +123,9 @@ void AboutPage::on_link() {
     why = kNotOpenedText;
   if (why == nullptr) return;
   CoreCall call(calls_);
-  s_.notice().show({why + address, "提示信息", NoticeIcon::Information, NoticeButtons::Ok, kAboutPageWindow});
+  // The address is no text to translate: the box is given the sentence already translated.
+  s_.notice().show(
+      {translate(why) + address, N_("提示信息"), NoticeIcon::Information, NoticeButtons::Ok, kAboutPageWindow});
 }
 
 }  // namespace zv::ui

@@ -13,6 +13,7 @@
 #include "ui/main_page.h"
 #include "ui/membership_dialog_parts.h"
 #include "ui/qt_user_notice.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 
@@ -20,11 +21,11 @@ AddDeviceDialog::AddDeviceDialog(WindowKeys& keys, CoreCalls& calls, QWidget* ow
                                  std::chrono::milliseconds waitBound)
     : QDialog(owner), keys_(keys), calls_(calls) {
   setObjectName("addDeviceDialog");
-  setWindowTitle(QStringLiteral("添加设备"));
+  setWindowTitle(qtr("添加设备"));
   // The hints are no values: an untouched box is empty.
   nameBox_ = new QLineEdit(this);
   nameBox_->setObjectName("nameBox");
-  nameBox_->setPlaceholderText(QString::fromUtf8(kNameHint));
+  nameBox_->setPlaceholderText(qtr(kNameHint));
   passwordBox_ = new QLineEdit(this);
   passwordBox_->setObjectName("passwordBox");
   passwordBox_->setPlaceholderText(QString::fromLatin1(kPasswordPlaceholder.data(),
@@ -33,14 +34,14 @@ AddDeviceDialog::AddDeviceDialog(WindowKeys& keys, CoreCalls& calls, QWidget* ow
   waitTimer_->setSingleShot(true);
   waitTimer_->setInterval(waitBound);
   connect(waitTimer_, &QTimer::timeout, this, &AddDeviceDialog::wait_over);
-  saveButton_ = make_button(QStringLiteral("保存"), "saveButton", this);
+  saveButton_ = make_button(qtr("保存"), "saveButton", this);
   saveButton_->setDefault(true);
-  cancelButton_ = make_button(QStringLiteral("取消"), "cancelButton", this);
+  cancelButton_ = make_button(qtr("取消"), "cancelButton", this);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("设备名称:"), this), 0, 0);
+  grid->addWidget(new QLabel(qtr("设备名称:"), this), 0, 0);
   grid->addWidget(nameBox_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("密码:"), this), 1, 0);
+  grid->addWidget(new QLabel(qtr("密码:"), this), 1, 0);
   grid->addWidget(passwordBox_, 1, 1);
   grid->setColumnStretch(1, 1);
   progress_ = add_picture_and_progress(*grid, 2, keys_.session(), "progressText", this);
@@ -78,12 +79,12 @@ void AddDeviceDialog::save() {
   KeyOperations& ops = keys_.ops();
   const std::optional<std::string> name = utf8_to_cp936_strict(nameBox_->text().toStdString());
   if (!name) {
-    ops.tell("设备名称由1-31个字符组成.", "注意!", NoticeIcon::Warning, kOwnerAddDialog);
+    ops.tell(N_("设备名称由1-31个字符组成."), N_("注意!"), NoticeIcon::Warning, kOwnerAddDialog);
     return;
   }
   const std::optional<std::string> password = utf8_to_cp936_strict(passwordBox_->text().toStdString());
   if (!password) {
-    ops.tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerAddDialog);
+    ops.tell(N_("密码错误，请重新输入."), N_("输入错误"), NoticeIcon::Error, kOwnerAddDialog);
     return;
   }
   Session& s = keys_.session();
@@ -129,7 +130,7 @@ void AddDeviceDialog::wait_over() {
     }
   }
   if (keys_.ops().progress.registered() == ProgressDialog::AddDevice) keys_.ops().progress.close();
-  progress_->setText(QString::fromUtf8(kAddWaitOverText));
+  progress_->setText(qtr(kAddWaitOverText));
   cancelButton_->setEnabled(true);
   cancelButton_->setFocus();
 }

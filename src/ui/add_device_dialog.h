@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "discovery/scan_cycle.h"
+#include "language/translation.h"
 #include "ui/core_calls.h"
 #include "ui/window_keys.h"
 
@@ -28,7 +29,7 @@ namespace zv::ui {
 inline constexpr std::chrono::milliseconds kAddWaitBound{60000};
 // What it says when that wait ran out.
 inline constexpr const char* kAddWaitOverText =
-    "新设备已加入网络，但没有在设备列表中出现。请点击“取消”关闭本窗口，稍后点击“扫描”。";
+    N_("新设备已加入网络，但没有在设备列表中出现。请点击“取消”关闭本窗口，稍后点击“扫描”。");
 
 class AddDeviceDialog final : public QDialog {
  public:

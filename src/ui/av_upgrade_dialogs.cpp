@@ -11,13 +11,14 @@
 
 #include "maintenance/maintenance_texts.h"
 #include "session/session.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
 
 // Said when Cancel comes after the final request was let through: the adapter may be
 // committing the new firmware, and stopping now could leave it without any.
-constexpr const char* kTooLateToCancel = "升级已进入最后一步，无法取消。请耐心等待。";
+constexpr const char* kTooLateToCancel = N_("升级已进入最后一步，无法取消。请耐心等待。");
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void run_av_upgrade_road(Session& session, QWidget* owner) {
 AvFilesDialog::AvFilesDialog(Session& session, AvUpgrade& upgrade, QWidget* owner)
     : QDialog(owner), s_(session), upgrade_(upgrade) {
   setObjectName("avFilesDialog");
-  setWindowTitle(QString::fromUtf8(texts::kFileDialogCaption));
+  setWindowTitle(qtr(texts::kFileDialogCaption));
   own_notices(s_.notice(), texts::kFileDialogCaption, this);
 
   pibEdit_ = new QLineEdit(this);
@@ -41,16 +42,16 @@ AvFilesDialog::AvFilesDialog(Session& session, AvUpgrade& upgrade, QWidget* owne
   pibEdit_->setMinimumWidth(320);
   nvmEdit_ = new QLineEdit(this);
   nvmEdit_->setObjectName("nvmPathEdit");
-  auto* pibBrowse = make_button(QStringLiteral("浏览..."), "pibBrowseButton", this);
-  auto* nvmBrowse = make_button(QStringLiteral("浏览..."), "nvmBrowseButton", this);
-  auto* prompt = new QLabel(QString::fromUtf8(texts::kChooseFilesPrompt), this);
+  auto* pibBrowse = make_button(qtr("浏览..."), "pibBrowseButton", this);
+  auto* nvmBrowse = make_button(qtr("浏览..."), "nvmBrowseButton", this);
+  auto* prompt = new QLabel(qtr(texts::kChooseFilesPrompt), this);
   prompt->setObjectName("avFilesPrompt");
   QPalette blue = prompt->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   prompt->setPalette(blue);
-  auto* ok = make_button(QStringLiteral("确定"), "avFilesOkButton", this);
+  auto* ok = make_button(qtr("确定"), "avFilesOkButton", this);
   ok->setDefault(true);
-  auto* cancel = make_button(QStringLiteral("取消"), "avFilesCancelButton", this);
+  auto* cancel = make_button(qtr("取消"), "avFilesCancelButton", this);
 
   auto* paths = new QGridLayout;
   paths->addWidget(new QLabel(QStringLiteral("PIB"), this), 0, 0);
@@ -93,12 +94,12 @@ void AvFilesDialog::confirm() {
 AvProgressDialog::AvProgressDialog(Session& session, AvUpgrade& upgrade, QWidget* owner)
     : QDialog(owner), s_(session), upgrade_(upgrade) {
   setObjectName("avProgressDialog");
-  setWindowTitle(QString::fromUtf8(texts::kProgressDialogCaption));
+  setWindowTitle(qtr(texts::kProgressDialogCaption));
   own_notices(s_.notice(), texts::kProgressDialogCaption, this);
 
-  stageText_ = new QLabel(QString::fromUtf8(texts::kUpgrading), this);
+  stageText_ = new QLabel(qtr(texts::kUpgrading), this);
   stageText_->setObjectName("avProgressText");
-  auto* wait = new QLabel(QString::fromUtf8(texts::kPleaseWait), this);
+  auto* wait = new QLabel(qtr(texts::kPleaseWait), this);
   wait->setObjectName("avProgressWait");
   bar_ = new QProgressBar(this);
   bar_->setObjectName("avProgressBar");
@@ -106,7 +107,7 @@ AvProgressDialog::AvProgressDialog(Session& session, AvUpgrade& upgrade, QWidget
   const AvUpgradePlan& plan = upgrade_.plan();
   bar_->setRange(0, static_cast<int>(std::max<std::uint32_t>(plan.frames, 1)));
   bar_->setValue(0);
-  cancelButton_ = make_button(QStringLiteral("取消"), "avProgressCancelButton", this);
+  cancelButton_ = make_button(qtr("取消"), "avProgressCancelButton", this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(stageText_);
@@ -136,7 +137,7 @@ bool AvProgressDialog::run() {
 }
 
 void AvProgressDialog::show_report(const AvUpgradeProgress& progress) {
-  if (progress.text != nullptr) stageText_->setText(QString::fromUtf8(progress.text));
+  if (progress.text != nullptr) stageText_->setText(qtr(progress.text));
   bar_->setValue(static_cast<int>(std::min<std::uint32_t>(progress.transfer.frame, static_cast<std::uint32_t>(bar_->maximum()))));
   if (progress.stage != AvUpgradeStage::Transferring) cancelButton_->setEnabled(false);
 }

@@ -17,11 +17,16 @@
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
 #include "ui/bitmap_display.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
 
 constexpr int kStationRole = Qt::UserRole;
+// A password cell's text as written (the record's, or kNoPassword): what the add compares a
+// typed password with, whatever language the cell reads in.
+constexpr int kWrittenRole = Qt::UserRole + 1;
+constexpr const char* kNoPassword = N_("无");
 constexpr std::int32_t kMinColumnWidth = 50, kFloorColumnWidth = 51;
 constexpr const char* kIconFiles[] = {"DeviceIconLS.bmp", "DeviceIconHS.bmp", "Device_200.bmp", "Device_500.bmp"};
 
@@ -88,10 +93,10 @@ DeviceList::DeviceList(Context context, QWidget* parent)
     make_device_image_list();
   }
 
-  QStringList titles{"设备名称", "MAC地址"};
-  if (columns_.rate) titles << "速率(Mbps)";
-  if (columns_.quality) titles << "质量";
-  titles << "密码";
+  QStringList titles{qtr("设备名称"), qtr("MAC地址")};
+  if (columns_.rate) titles << qtr("速率(Mbps)");
+  if (columns_.quality) titles << qtr("质量");
+  titles << qtr("密码");
   setColumnCount(static_cast<int>(titles.size()));
   setHorizontalHeaderLabels(titles);
   QHeaderView* header = horizontalHeader();
@@ -144,6 +149,11 @@ void DeviceList::set_cell(int row, int column, const QString& text) {
   cell->setText(text);
 }
 
+void DeviceList::set_password_cell(int row, const QString& shown, const QString& written) {
+  set_cell(row, columns_.password_column(), shown);
+  item(row, columns_.password_column())->setData(kWrittenRole, written);
+}
+
 void DeviceList::add_device_row(int station) {
   StationEntry& entry = c_.discovery.current_block().stations[static_cast<std::size_t>(station)];
   const MacAddress mac = entry.mac;
@@ -151,12 +161,12 @@ void DeviceList::add_device_row(int station) {
   insertRow(row);
   // Without a record (the table is full) the row has a name of its own; with one, the
   // record's name and password text, written by show_record below.
-  set_cell(row, 0, QString("设备 %1").arg(static_cast<short>(row + 1)));
+  set_cell(row, 0, qtr("设备 %1").arg(static_cast<short>(row + 1)));
   item(row, 0)->setData(kStationRole, station);
   if (!icons_.empty()) item(row, 0)->setIcon(icons_[static_cast<std::size_t>(row_icon(entry.deviceType))]);
   set_cell(row, 1, QString::fromStdString(format_mac(mac)));
   for (int column = 2; column < columns_.password_column(); ++column) set_cell(row, column, QString());
-  set_cell(row, columns_.password_column(), QStringLiteral("无"));
+  set_password_cell(row, qtr(kNoPassword), QString::fromUtf8(kNoPassword));
   entry.rate.changed = 1;
   update_device_cells(row, station);
 }
@@ -170,7 +180,7 @@ void DeviceList::show_record(int row, const MacAddress& mac) {
   // A name being typed over stays until the editor closes.
   const bool editing = state() == QAbstractItemView::EditingState && currentIndex().row() == row;
   if (!editing) set_cell(row, 0, from_cp936(r.name));
-  set_cell(row, columns_.password_column(), from_cp936(r.passwordText));
+  set_password_cell(row, from_cp936(r.passwordText), from_cp936(r.passwordText));
 }
 
 void DeviceList::update_device_cells(int row, int station) {
@@ -233,7 +243,8 @@ void DeviceList::update_device_list() {
   rowPasswordTexts_.clear();
   for (int row = 0; row < rowCount(); ++row) {
     const QTableWidgetItem* cell = item(row, columns_.password_column());
-    rowPasswordTexts_.push_back(utf8_to_cp936(cell ? cell->text().toStdString() : std::string()));
+    const QString written = cell ? cell->data(kWrittenRole).toString() : QString();
+    rowPasswordTexts_.push_back(utf8_to_cp936(written.toStdString()));
   }
   sort_rows();
 }
@@ -338,7 +349,9 @@ int DeviceList::selected_row_text(int column, std::string& text) const {
 
 void DeviceList::set_selected_row_password(const std::string& text) {
   const auto ranges = selectedRanges();
-  if (!ranges.isEmpty()) set_cell(ranges.first().topRow(), columns_.password_column(), QString::fromStdString(text));
+  if (ranges.isEmpty()) return;
+  const QString written = QString::fromStdString(text);
+  set_password_cell(ranges.first().topRow(), written, written);
 }
 
 // --- rename ---
@@ -352,7 +365,7 @@ const char* DeviceList::rename_refusal(int row) const {
 }
 
 void DeviceList::tell(const char* text) {
-  c_.discovery.transport.notice().show({text, "注意!", NoticeIcon::Warning, NoticeButtons::Ok, kMainPageWindow});
+  c_.discovery.transport.notice().show({text, N_("注意!"), NoticeIcon::Warning, NoticeButtons::Ok, kMainPageWindow});
 }
 
 void DeviceList::tell_later(const char* text) {

@@ -93,6 +93,8 @@ class DeviceList final : public QTableWidget, public DeviceListSeam, public Sele
   void show_record(int row, const MacAddress& mac);
   void update_device_cells(int row, int station);
   void set_cell(int row, int column, const QString& text);
+  // The password cell of `row` reads `shown` and keeps `written` for rowPasswordTexts().
+  void set_password_cell(int row, const QString& shown, const QString& written);
   int station_of_row(int row) const;
   void sort_rows();
   RowSortKey sort_key(int station) const;

@@ -17,6 +17,7 @@
 #include "state/known_devices.h"
 #include "ui/core_calls.h"
 #include "ui/dialog_support.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -75,7 +76,7 @@ DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrint
   setObjectName("diagnosticsPage");
   technicalList_ = make_list("technicalList", this);
   technicalList_->setColumnCount(1);
-  technicalList_->setHorizontalHeaderLabels({QString::fromUtf8(kTechnicalColumn.title)});
+  technicalList_->setHorizontalHeaderLabels({qtr(kTechnicalColumn.title)});
   technicalList_->setColumnWidth(0, kTechnicalColumn.width);
   technicalList_->horizontalHeader()->setStretchLastSection(true);
   technicalList_->horizontalHeader()->setSectionsClickable(false);
@@ -86,7 +87,7 @@ DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrint
   const auto columns = history_columns(s_.prefs.diagnosticsLevel);
   historyList_->setColumnCount(static_cast<int>(columns.size()));
   QStringList titles;
-  for (const ReportColumn& column : columns) titles << QString::fromUtf8(column.title);
+  for (const ReportColumn& column : columns) titles << qtr(column.title);
   historyList_->setHorizontalHeaderLabels(titles);
   for (int c = 0; c < historyList_->columnCount(); ++c)
     historyList_->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
@@ -100,11 +101,11 @@ DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrint
     historyList_->sortItems(column, sortOrder_);
   });
 
-  auto* historyLabel = new QLabel(QStringLiteral("历史记录"), this);
+  auto* historyLabel = new QLabel(qtr("历史记录"), this);
   historyLabel->setObjectName("historyLabel");
-  auto* save = make_button(QStringLiteral("保存报告"), "saveReportButton", this);
-  auto* print = make_button(QStringLiteral("打印报告"), "printReportButton", this);
-  auto* remove = make_button(QStringLiteral("删除"), "deleteButton", this);
+  auto* save = make_button(qtr("保存报告"), "saveReportButton", this);
+  auto* print = make_button(qtr("打印报告"), "printReportButton", this);
+  auto* remove = make_button(qtr("删除"), "deleteButton", this);
   for (QPushButton* button : {save, print, remove}) button->setAutoDefault(false);
 
   auto* grid = new QGridLayout(this);
@@ -156,7 +157,7 @@ void DiagnosticsPage::fill_lists(const DiagnosticsReport& report) {
   technicalList_->setRowCount(0);
   technicalList_->setRowCount(static_cast<int>(report.technical.size()));
   for (int r = 0; r < technicalList_->rowCount(); ++r)
-    technicalList_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(report.technical[static_cast<std::size_t>(r)])));
+    technicalList_->setItem(r, 0, new QTableWidgetItem(qtr(report.technical[static_cast<std::size_t>(r)])));
 
   const QString keep = selected_mac(*historyList_);
   historyList_->clearSelection();
@@ -165,7 +166,7 @@ void DiagnosticsPage::fill_lists(const DiagnosticsReport& report) {
   for (int r = 0; r < historyList_->rowCount(); ++r) {
     const HistoryRow& row = report.history[static_cast<std::size_t>(r)];
     for (int c = 0; c < historyList_->columnCount() && c < static_cast<int>(row.cells.size()); ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(row.cells[static_cast<std::size_t>(c)]));
+      auto* item = new QTableWidgetItem(qtr(row.cells[static_cast<std::size_t>(c)]));
       if (c == 0) item->setData(kMacRole, QString::fromStdString(format_mac(row.mac)));
       historyList_->setItem(r, c, item);
     }
@@ -204,7 +205,7 @@ void DiagnosticsPage::on_save() {
   // The user agreed in the dialog to replace an existing file.
   std::string why;
   if (replace_with_private_file(local_path(path), text, &why) != NewFileResult::Written)
-    tell("无法保存报告 " + path.toStdString() + ": " + why, "错误", NoticeIcon::Error);
+    tell(translate("无法保存报告 ") + path.toStdString() + ": " + why, N_("错误"), NoticeIcon::Error);
 }
 
 void DiagnosticsPage::on_print() {
@@ -213,10 +214,10 @@ void DiagnosticsPage::on_print() {
   if (text.empty()) return;
   switch (print_report(QString::fromStdString(text), printing_, this)) {
     case PrintResult::NoPrinter:
-      tell(kNoPrinterText, "注意!", NoticeIcon::Warning);
+      tell(kNoPrinterText, N_("注意!"), NoticeIcon::Warning);
       break;
     case PrintResult::Failed:
-      tell("无法打印报告。", "错误", NoticeIcon::Error);
+      tell(N_("无法打印报告。"), N_("错误"), NoticeIcon::Error);
       break;
     case PrintResult::Printed:
     case PrintResult::Cancelled:
@@ -229,7 +230,7 @@ void DiagnosticsPage::on_delete() {
   const HistorySelection selection(*historyList_);
   std::string mac;
   if (selection.selected_row_text(kMacColumn, mac) == 0) {
-    tell(kSelectDeviceText, "注意!", NoticeIcon::Warning);
+    tell(kSelectDeviceText, N_("注意!"), NoticeIcon::Warning);
   } else {
     delete_selected_device(s_.stateContext, selection);
     refresh();

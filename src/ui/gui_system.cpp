@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include "records/fixed_text.h"
 #include "ui/history/link_history_page.h"
 #include "ui/private_network_page.h"
 #include "ui/security_line.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 
@@ -32,31 +34,28 @@ GuiSystem::GuiSystem(CaptureBackend& backend, Clock& clock, GuiSetup setup) {
     session_->load_state();
   }
   networkPage_ = new PrivateNetworkPage(*keys_, calls_);
-  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, "主页"}, {networkPage_, "私有网络"},
-                                                  {new LinkHistoryPage(*session_), "链路历史"}};
+  std::vector<std::pair<QWidget*, QString>> pages{{mainPage_, qtr("主页")}, {networkPage_, qtr("私有网络")},
+                                                  {new LinkHistoryPage(*session_), qtr("链路历史")}};
   if (session_->prefs.diagnosticsLevel != 0) {
     diagnosticsPage_ = new DiagnosticsPage(*session_, calls_, std::move(setup.printing),
                                            setup.hostFacts ? *setup.hostFacts : read_host_facts());
-    pages.emplace_back(diagnosticsPage_, "诊断");
+    pages.emplace_back(diagnosticsPage_, qtr("诊断"));
   }
   const LinkOpening link{std::move(setup.openLink), setup.asRoot.value_or(::geteuid() == 0)};
   aboutPage_ = new AboutPage(*session_, calls_, link, [this](const std::string& text) {
     mainPage_->show_status_text(text);
   });
-  pages.emplace_back(aboutPage_, "关于");
-  sheet_ = std::make_unique<PropertySheet>(QString::fromUtf8(session_->prefs.appCaption.data()), pages);
+  pages.emplace_back(aboutPage_, qtr("关于"));
+  // The caption is the preferences' text (data); only what the window shows is translated.
+  sheet_ = std::make_unique<PropertySheet>(qtr(std::string(fixed_text(session_->prefs.appCaption))), pages);
   qtNotice_.register_owner(kMainPageWindow, mainPage_);
   qtNotice_.register_owner(kOwnerNetworkPage, networkPage_);
   qtNotice_.register_owner(kAboutPageWindow, aboutPage_);
   if (diagnosticsPage_ != nullptr) qtNotice_.register_owner(kDiagnosticsPageWindow, diagnosticsPage_);
 
-  // The security line's fix for the network: the page titled as the private network.
+  // The security line's fix for the network: the private network page, whatever its title reads.
   QObject::connect(mainPage_->findChild<SecurityLine*>(), &SecurityLine::privateNetworkPageRequested, sheet_.get(),
-                   [this] {
-                     QTabWidget& tabs = sheet_->tabs();
-                     for (int i = 0; i < tabs.count(); ++i)
-                       if (tabs.tabText(i) == QStringLiteral("私有网络")) tabs.setCurrentIndex(i);
-                   });
+                   [this] { sheet_->tabs().setCurrentWidget(networkPage_); });
   QObject::connect(sheet_.get(), &PropertySheet::pageShown, mainPage_, [this](QWidget* page) {
     if (page == mainPage_) mainPage_->activate();
     if (page == networkPage_) networkPage_->activate();

@@ -14,6 +14,7 @@
 #include "session/program_files.h"
 #include "ui/bitmap_display.h"
 #include "ui/security_line.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -22,14 +23,14 @@ constexpr int kNicRole = Qt::UserRole;
 constexpr int kKindColumnWidth = 145;
 
 QPushButton* make_button(const char* name, const char* text, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  auto* button = new QPushButton(qtr(text), parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
   return button;
 }
 
 QLabel* make_label(const char* name, const char* text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  auto* label = new QLabel(qtr(text), parent);
   label->setObjectName(name);
   return label;
 }
@@ -47,7 +48,7 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
 
   localList_ = new QTableWidget(0, 2, this);
   localList_->setObjectName("localList");
-  localList_->setHorizontalHeaderLabels({"设备类型", "MAC地址"});
+  localList_->setHorizontalHeaderLabels({qtr("设备类型"), qtr("MAC地址")});
   localList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   localList_->setSelectionMode(QAbstractItemView::SingleSelection);
   localList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,19 +77,19 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   statusText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connectionText_->setWordWrap(true);
 
-  auto* connectButton = make_button("connectButton", "连接", this);
-  resetButton_ = make_button("resetButton", "恢复出厂设置", this);
-  upgradeButton_ = make_button("upgradeButton", "软件升级", this);
-  auto* renameButton = make_button("renameButton", "重命名", this);
-  auto* passwordButton = make_button("passwordButton", "输入密码", this);
-  auto* addButton = make_button("addButton", "添加", this);
-  auto* scanButton = make_button("scanButton", "扫描", this);
+  auto* connectButton = make_button("connectButton", N_("连接"), this);
+  resetButton_ = make_button("resetButton", N_("恢复出厂设置"), this);
+  upgradeButton_ = make_button("upgradeButton", N_("软件升级"), this);
+  auto* renameButton = make_button("renameButton", N_("重命名"), this);
+  auto* passwordButton = make_button("passwordButton", N_("输入密码"), this);
+  auto* addButton = make_button("addButton", N_("添加"), this);
+  auto* scanButton = make_button("scanButton", N_("扫描"), this);
   scanButton->setDefault(true);
   resetButton_->setEnabled(false);  // a scan that finds an AV adapter enables it
   upgradeButton_->setEnabled(false);
 
   auto* top = new QGridLayout;
-  top->addWidget(make_label("localListLabel", "本地设备:", this), 0, 0);
+  top->addWidget(make_label("localListLabel", N_("本地设备:"), this), 0, 0);
   top->addWidget(localList_, 1, 0);
   auto* localButtons = new QVBoxLayout;
   localButtons->addWidget(connectButton);
@@ -202,7 +203,7 @@ void MainPage::on_upgrade() {
     actions_.start_upgrade(this, state.local_adapter_is_turbo != 0);
     return;
   }
-  s_.notice().show({"此类设备无法进行升级。", "Stop", NoticeIcon::Information, NoticeButtons::Ok, kMainPageWindow});
+  s_.notice().show({N_("此类设备无法进行升级。"), "Stop", NoticeIcon::Information, NoticeButtons::Ok, kMainPageWindow});
 }
 
 // --- MainPageView ---
@@ -212,21 +213,22 @@ void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
 
 void MainPage::show_texts(const MainPageTexts& texts) {
   std::string connection = texts.connection;
-  if (connection == kNoAdapterText) {
+  // Compared as written and as read, whichever the core gave.
+  if (connection == kNoAdapterText || connection == translate(kNoAdapterText)) {
     const std::string denied = no_permission_text(s_.transport);
     if (!denied.empty()) connection = denied;
     // Also for the terminal the window was started from, once per change.
-    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", denied.c_str());
+    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", translate(denied).c_str());
     toldDenied_ = denied;
   }
-  connectionText_->setText(QString::fromStdString(connection));
-  statusText_->setText(QString::fromStdString(texts.status));
-  networkTypeText_->setText(QString::fromStdString(texts.networkType));
-  deviceCountText_->setText(QString::fromStdString(texts.deviceCount));
+  connectionText_->setText(qtr(connection));
+  statusText_->setText(qtr(texts.status));
+  networkTypeText_->setText(qtr(texts.networkType));
+  deviceCountText_->setText(qtr(texts.deviceCount));
   if (auto* security = findChild<SecurityLine*>()) security->refresh();
 }
 
-void MainPage::show_status_text(const std::string& text) { statusText_->setText(QString::fromStdString(text)); }
+void MainPage::show_status_text(const std::string& text) { statusText_->setText(qtr(text)); }
 
 void MainPage::fill_local_list() {
   clear_local_list();
@@ -239,7 +241,7 @@ void MainPage::fill_local_list() {
     if (record.present == 0 || is_zero_mac(record.localMac.data())) continue;
     const int row = localList_->rowCount();
     localList_->insertRow(row);
-    auto* kind = new QTableWidgetItem(icon, QString::fromUtf8(t.adapter_kind_text(n)));
+    auto* kind = new QTableWidgetItem(icon, qtr(t.adapter_kind_text(n)));
     kind->setData(kNicRole, n);  // the row keeps its NIC: "连接" acts on it
     localList_->setItem(row, 0, kind);
     localList_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(format_mac(record.localMac))));

@@ -7,6 +7,7 @@
 #include "session/program_files.h"
 #include "session/session.h"
 #include "ui/bitmap_display.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 
@@ -20,7 +21,7 @@ QString device_picture_path(const Session& session) {
 }
 
 QString password_help_text() {
-  QString text = QString::fromUtf8(kPasswordHelpText);
+  QString text = qtr(kPasswordHelpText);
   const QString example = QString::fromUtf8(kPasswordExample);
   QString joined = example;
   joined.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));

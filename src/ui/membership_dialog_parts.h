@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "language/translation.h"
+
 class QGridLayout;
 class QLabel;
 class QWidget;
@@ -16,12 +18,11 @@ class Session;
 namespace zv::ui {
 
 inline constexpr const char* kPasswordHelpText =
-    "密码由四组数字或字母组成，使用破折号连接（例如QM4T-PV7W-DJ9N-HC2R）。\n\n"
-    "可以从设备的产品规格标贴处获取本密码。";
+    N_("密码由四组数字或字母组成，使用破折号连接（例如QM4T-PV7W-DJ9N-HC2R）。\n\n可以从设备的产品规格标贴处获取本密码。");
 // The example password of the help text, which a line never breaks inside.
 inline constexpr const char* kPasswordExample = "QM4T-PV7W-DJ9N-HC2R";
 
-// The help text as the dialogs show it: a word joiner (U+2060, not drawn) behind each
+// The help text as the dialogs show it, in the program's language: a word joiner (U+2060, not drawn) behind each
 // dash of the example, so a wrapped line never breaks the example in two.
 QString password_help_text();
 

@@ -15,6 +15,7 @@
 #include "ui/main_page.h"
 #include "ui/membership_dialog_parts.h"
 #include "ui/qt_user_notice.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -27,19 +28,19 @@ constexpr int kNameColumn = 0;
 PasswordDialog::PasswordDialog(WindowKeys& keys, CoreCalls& calls, QWidget* owner)
     : QDialog(owner), keys_(keys), calls_(calls) {
   setObjectName("passwordDialog");
-  setWindowTitle(QStringLiteral("设置密码"));
+  setWindowTitle(qtr("设置密码"));
   deviceText_ = new QLabel(this);
   deviceText_->setObjectName("deviceText");
   passwordBox_ = new QLineEdit(this);
   passwordBox_->setObjectName("passwordBox");
-  okButton_ = make_button(QStringLiteral("确定"), "okButton", this);
+  okButton_ = make_button(qtr("确定"), "okButton", this);
   okButton_->setDefault(true);
-  cancelButton_ = make_button(QStringLiteral("取消"), "cancelButton", this);
+  cancelButton_ = make_button(qtr("取消"), "cancelButton", this);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("设备名称:"), this), 0, 0);
+  grid->addWidget(new QLabel(qtr("设备名称:"), this), 0, 0);
   grid->addWidget(deviceText_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("密码:"), this), 1, 0);
+  grid->addWidget(new QLabel(qtr("密码:"), this), 1, 0);
   grid->addWidget(passwordBox_, 1, 1);
   grid->setColumnStretch(1, 1);
   progress_ = add_picture_and_progress(*grid, 2, keys_.session(), "progressText", this);
@@ -66,7 +67,7 @@ bool PasswordDialog::take_selected_device() {
   const int record = selected ? find_device_by_mac_text(s.records(), macText) : 0;
   if (record == 0) {
     const char* why = selected && device_records_full(s.records()) ? kRecordTableFullText : kSelectDeviceText;
-    keys_.ops().tell(why, "注意!", NoticeIcon::Warning, kMainPageWindow);
+    keys_.ops().tell(why, N_("注意!"), NoticeIcon::Warning, kMainPageWindow);
     hold_.reset();
     return false;
   }
@@ -87,7 +88,7 @@ void PasswordDialog::check_password() {
   const std::optional<std::string> typed = utf8_to_cp936_strict(passwordBox_->text().toStdString());
   const int record = find_device_by_mac(s.records(), mac_.data());
   if (!typed) {
-    keys_.ops().tell("密码错误，请重新输入.", "输入错误", NoticeIcon::Error, kOwnerPasswordDialog);
+    keys_.ops().tell(N_("密码错误，请重新输入."), N_("输入错误"), NoticeIcon::Error, kOwnerPasswordDialog);
     return;
   }
   running_ = true;

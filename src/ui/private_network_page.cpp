@@ -13,20 +13,21 @@
 #include "session/session.h"
 #include "state/cp936_text.h"
 #include "ui/dialog_support.h"
+#include "ui/translated_text.h"
 #include "ui/window_keys.h"
 
 namespace zv::ui {
 namespace {
 
 QLabel* make_text(const char* text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  auto* label = new QLabel(qtr(text), parent);
   label->setWordWrap(true);
   return label;
 }
 
 // Enter in the name box applies nothing: every button waits for a click.
 QPushButton* make_page_button(const char* name, const char* text, QWidget* parent) {
-  QPushButton* button = make_button(QString::fromUtf8(text), name, parent);
+  QPushButton* button = make_button(qtr(text), name, parent);
   button->setAutoDefault(false);
   return button;
 }
@@ -38,38 +39,37 @@ PrivateNetworkPage::PrivateNetworkPage(WindowKeys& keys, CoreCalls& calls, QWidg
   setObjectName("privateNetworkPage");
   nameBox_ = new QLineEdit(this);
   nameBox_->setObjectName("networkNameBox");
-  nameBox_->setPlaceholderText(QString::fromUtf8(kNetworkNameHint));
-  auto* publicButton = make_page_button("publicNetworkButton", "使用默认设置（公共网络）", this);
-  localButton_ = make_page_button("setLocalButton", "仅设置本地设备", this);
-  allButton_ = make_page_button("setAllButton", "设置所有设备", this);
+  nameBox_->setPlaceholderText(qtr(kNetworkNameHint));
+  auto* publicButton = make_page_button("publicNetworkButton", N_("使用默认设置（公共网络）"), this);
+  localButton_ = make_page_button("setLocalButton", N_("仅设置本地设备"), this);
+  allButton_ = make_page_button("setAllButton", N_("设置所有设备"), this);
 
-  auto* nameGroup = new QGroupBox(QStringLiteral("私有网络名称"), this);
+  auto* nameGroup = new QGroupBox(qtr("私有网络名称"), this);
   auto* nameRows = new QGridLayout(nameGroup);
-  nameRows->addWidget(make_text("请不要与其他网络使用相同的网络名称。", nameGroup), 0, 0, 1, 3);
+  nameRows->addWidget(make_text(N_("请不要与其他网络使用相同的网络名称。"), nameGroup), 0, 0, 1, 3);
   nameRows->addWidget(nameBox_, 1, 0);
-  nameRows->addWidget(make_text("或者", nameGroup), 1, 1);
+  nameRows->addWidget(make_text(N_("或者"), nameGroup), 1, 1);
   nameRows->addWidget(publicButton, 1, 2);
   nameRows->setColumnStretch(0, 1);
 
-  auto* optionGroup = new QGroupBox(QStringLiteral("选项"), this);
+  auto* optionGroup = new QGroupBox(qtr("选项"), this);
   auto* optionRows = new QGridLayout(optionGroup);
   optionRows->addWidget(localButton_, 0, 0);
-  optionRows->addWidget(make_text("仅修改连接到本计算机的设备（本地设备）的网络名称。\n"
-                                  "（本地设备将自动断开与其他设备的连接）",
-                                  optionGroup),
-                        0, 1);
-  optionRows->addWidget(make_text("或者", optionGroup), 1, 0);
+  optionRows->addWidget(
+      make_text(N_("仅修改连接到本计算机的设备（本地设备）的网络名称。\n（本地设备将自动断开与其他设备的连接）"), optionGroup),
+      0, 1);
+  optionRows->addWidget(make_text(N_("或者"), optionGroup), 1, 0);
   optionRows->addWidget(allButton_, 2, 0);
-  optionRows->addWidget(make_text("修改所有以输入密码方式进行连接的远端设备的网络名称。\n"
-                                  "（本地设备将自动断开与没有输入密码的远端设备的连接）",
-                                  optionGroup),
-                        2, 1);
+  optionRows->addWidget(
+      make_text(N_("修改所有以输入密码方式进行连接的远端设备的网络名称。\n（本地设备将自动断开与没有输入密码的远端设备的连接）"),
+                optionGroup),
+      2, 1);
   optionRows->setColumnStretch(1, 1);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(make_text("可通过本页创建私有网络来提高数据传输过程的安全性。", this));
+  layout->addWidget(make_text(N_("可通过本页创建私有网络来提高数据传输过程的安全性。"), this));
   layout->addWidget(nameGroup);
-  layout->addWidget(make_text("设置私有网络名称后，请选择应用范围。", this));
+  layout->addWidget(make_text(N_("设置私有网络名称后，请选择应用范围。"), this));
   layout->addWidget(optionGroup);
   layout->addStretch();
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "keys/network_page.h"
+#include "language/translation.h"
 #include "ui/core_calls.h"
 
 class QLineEdit;
@@ -18,7 +19,7 @@ class WindowKeys;
 
 // The hint in the empty name box when the network's name is not known (the adapter's key
 // matches no name the program knows): no value the user could apply by one click.
-inline constexpr const char* kNetworkNameHint = "网络名称未知，请输入新的网络名称（4-24个字符）";
+inline constexpr const char* kNetworkNameHint = N_("网络名称未知，请输入新的网络名称（4-24个字符）");
 
 class PrivateNetworkPage final : public QWidget {
  public:

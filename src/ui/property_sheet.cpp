@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/translated_text.h"
+
 namespace zv::ui {
 namespace {
 // Room for the device list's five columns at their initial widths.
@@ -22,7 +24,7 @@ PropertySheet::PropertySheet(const QString& caption, const std::vector<std::pair
   tabs_->setObjectName("pages");
   for (const auto& [page, title] : pages) tabs_->addTab(page, title);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+  QPushButton* close = buttons->addButton(qtr("关闭"), QDialogButtonBox::RejectRole);
   close->setObjectName("closeButton");
   close->setAutoDefault(false);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "ui/translated_text.h"
+
 namespace zv::ui {
 namespace {
 
@@ -28,7 +30,7 @@ bool choose_in_dialog(QPrinter& printer, QWidget* owner) {
 PrintResult print_report(const QString& text, const ReportPrinting& printing, QWidget* owner) {
   if (!(printing.hasPrinter ? printing.hasPrinter() : system_has_printer())) return PrintResult::NoPrinter;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QStringLiteral("诊断信息报告"));
+  printer.setDocName(qtr("诊断信息报告"));
   if (!(printing.choose ? printing.choose(printer, owner) : choose_in_dialog(printer, owner)))
     return PrintResult::Cancelled;
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "language/translation.h"
+
 class QPrinter;
 class QWidget;
 
@@ -20,7 +22,7 @@ struct ReportPrinting {
 };
 
 // What the page says when there is no printer at all (caption "注意!", warning).
-inline constexpr const char* kNoPrinterText = "只有安装打印机后才能执行打印相关的操作.";
+inline constexpr const char* kNoPrinterText = N_("只有安装打印机后才能执行打印相关的操作.");
 
 enum class PrintResult { Printed, Cancelled, NoPrinter, Failed };
 

@@ -7,19 +7,20 @@
 #include "maintenance/maintenance_texts.h"
 #include "session/session.h"
 #include "ui/dialog_support.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 
 ResetDialog::ResetDialog(Session& session, QWidget* owner)
     : QDialog(owner), s_(session), reset_(session.discovery, session.cycle) {
   setObjectName("resetDialog");
-  setWindowTitle(QString::fromUtf8(texts::kResetDialogCaption));
-  text_ = new QLabel(QString::fromUtf8(texts::kResetPrompt), this);
+  setWindowTitle(qtr(texts::kResetDialogCaption));
+  text_ = new QLabel(qtr(texts::kResetPrompt), this);
   text_->setObjectName("resetText");
   text_->setMinimumWidth(320);
-  confirmButton_ = make_button(QStringLiteral("确认"), "resetConfirmButton", this);
+  confirmButton_ = make_button(qtr("确认"), "resetConfirmButton", this);
   confirmButton_->setDefault(true);
-  closeButton_ = make_button(QStringLiteral("关闭"), "resetCloseButton", this);
+  closeButton_ = make_button(qtr("关闭"), "resetCloseButton", this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);
@@ -40,7 +41,7 @@ void ResetDialog::confirm() {
   closeButton_->setEnabled(false);
   {
     const WaitCursor busy(s_.notice());
-    outcome_ = reset_.confirm([this](const char* text) { text_->setText(QString::fromUtf8(text)); });
+    outcome_ = reset_.confirm([this](const char* text) { text_->setText(qtr(text)); });
   }
   running_ = false;
   accept();

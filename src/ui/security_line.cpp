@@ -5,16 +5,17 @@
 #include <QPushButton>
 
 #include "session/main_page_core.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
 
 const char* fix_button_text(AuditFix fix) {
   switch (fix) {
-    case AuditFix::PrivateNetworkPage: return "设置私有网络...";
-    case AuditFix::DevicePasswordDialog: return "输入密码...";
-    case AuditFix::FirmwareUpgrade: return "软件升级...";
-    case AuditFix::HomePlugAvAdapters: return "详细说明...";
+    case AuditFix::PrivateNetworkPage: return N_("设置私有网络...");
+    case AuditFix::DevicePasswordDialog: return N_("输入密码...");
+    case AuditFix::FirmwareUpgrade: return N_("软件升级...");
+    case AuditFix::HomePlugAvAdapters: return N_("详细说明...");
   }
   return "";
 }
@@ -42,17 +43,17 @@ void SecurityLine::refresh() {
   const int nic = s_.transport.currentNic;
   findings_ = audit_network(s_.records(), nic);
   const bool present = nic >= 0 && nic < kMaxNics && s_.current_block().localPresent != 0;
-  std::string line = audit_status_line(present, findings_);
-  if (!findings_.empty()) line += " — " + findings_.front().reason;
-  text_->setText(QString::fromStdString(line));
+  QString line = qtr(audit_status_line(present, findings_));
+  if (!findings_.empty()) line += " — " + qtr(findings_.front().reason);
+  text_->setText(line);
   QString details;
   for (const AuditFinding& f : findings_)
-    details += QString::fromStdString(f.title + ": " + f.reason + "\n→ " + f.action + "\n");
+    details += qtr(f.title) + ": " + qtr(f.reason) + "\n→ " + qtr(f.action) + "\n";
   text_->setToolTip(details.trimmed());
   fix_->setVisible(!findings_.empty());
   if (findings_.empty()) return;
-  fix_->setText(QString::fromUtf8(fix_button_text(findings_.front().fix)));
-  fix_->setToolTip(QString::fromStdString(findings_.front().action));
+  fix_->setText(qtr(fix_button_text(findings_.front().fix)));
+  fix_->setToolTip(qtr(findings_.front().action));
 }
 
 void SecurityLine::on_fix() {
@@ -65,8 +66,9 @@ void SecurityLine::on_fix() {
       return;
     case AuditFix::FirmwareUpgrade: emit firmwareUpgradeRequested(); return;
     case AuditFix::HomePlugAvAdapters:
-      s_.notice().show({finding.reason + "\n" + finding.action, finding.title, NoticeIcon::Information,
-                        NoticeButtons::Ok, kMainPageWindow});
+      // Each piece read in the program's language: the box cannot find the joined text.
+      s_.notice().show({translate(finding.reason) + "\n" + translate(finding.action), finding.title,
+                        NoticeIcon::Information, NoticeButtons::Ok, kMainPageWindow});
       return;
   }
 }

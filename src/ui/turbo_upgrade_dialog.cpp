@@ -13,6 +13,7 @@
 #include "session/session.h"
 #include "ui/dialog_support.h"
 #include "ui/main_page.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -41,7 +42,7 @@ void run_turbo_upgrade_road(Session& session, MainPage* page, QWidget* owner) {
 TurboUpgradeDialog::TurboUpgradeDialog(Session& session, QWidget* owner)
     : QDialog(owner), s_(session), upgrade_(session.discovery, session.cycle) {
   setObjectName("turboDialog");
-  setWindowTitle(QString::fromUtf8(texts::kTurboDialogCaption));
+  setWindowTitle(qtr(texts::kTurboDialogCaption));
   own_notices(s_.notice(), texts::kTurboDialogCaption, this);
 
   imageEdit_ = make_path_edit("imagePathEdit", this);

@@ -21,6 +21,7 @@
 #include "history/history_csv.h"
 #include "history/history_thinning.h"
 #include "history/link_series.h"
+#include "ui/translated_text.h"
 
 namespace zv::ui {
 namespace {
@@ -32,9 +33,9 @@ struct Span {
 };
 
 constexpr Span kSpans[] = {
-    {"最近一小时", kHourMs, "HH:mm"},
-    {"最近一天", kDayMs, "HH:mm"},
-    {"最近一周", 7 * kDayMs, "MM-dd HH:mm"},
+    {N_("最近一小时"), kHourMs, "HH:mm"},
+    {N_("最近一天"), kDayMs, "HH:mm"},
+    {N_("最近一周"), 7 * kDayMs, "MM-dd HH:mm"},
 };
 
 const Span& span_at(int index) {
@@ -47,8 +48,8 @@ constexpr std::size_t kFewSamples = 10;
 QString station_title(const StationSeries& s, const std::string& name) {
   const QString mac = QString::fromStdString(format_mac(s.mac));
   const QString who = name.empty() ? mac : QString::fromStdString(name) + " (" + mac + ")";
-  if (s.points.empty()) return who + QStringLiteral("  没有速率");
-  return who + QStringLiteral("  最低 %1 · 中位 %2 · 最高 %3 Mbps · 掉速 %4 次")
+  if (s.points.empty()) return who + qtr("  没有速率");
+  return who + qtr("  最低 %1 · 中位 %2 · 最高 %3 Mbps · 掉速 %4 次")
                    .arg(s.minMbps)
                    .arg(s.medianMbps)
                    .arg(s.maxMbps)
@@ -63,14 +64,14 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* rate = new QLineSeries(chart);
-  rate->setName(QStringLiteral("速率"));
+  rate->setName(qtr("速率"));
   // A few samples in a long span make no visible line: each is marked.
   rate->setPointsVisible(s.points.size() < kFewSamples);
   auto* low = new QLineSeries(chart);
-  low->setName(QStringLiteral("最低"));
+  low->setName(qtr("最低"));
   low->setPen(QPen(QColor(0x90, 0xB0, 0xE0), 1));
   auto* drops = new QScatterSeries(chart);
-  drops->setName(QStringLiteral("掉速"));
+  drops->setName(qtr("掉速"));
   drops->setColor(Qt::red);
   drops->setBorderColor(Qt::red);
   drops->setMarkerSize(7);
@@ -82,7 +83,7 @@ QChartView* station_chart(const StationSeries& s, const std::string& name, std::
   }
   // The median of the samples, over the time they cover: not claimed where none were taken.
   auto* median = new QLineSeries(chart);
-  median->setName(QStringLiteral("中位"));
+  median->setName(qtr("中位"));
   median->setPen(QPen(QColor(0x30, 0x90, 0x30), 1, Qt::DashLine));
   if (!s.points.empty()) {
     median->append(static_cast<qreal>(s.points.front().timeMs), s.medianMbps);
@@ -119,10 +120,10 @@ LinkHistoryPage::LinkHistoryPage(Session& session, QWidget* parent) : QWidget(pa
   setObjectName("linkHistoryPage");
   spanBox_ = new QComboBox(this);
   spanBox_->setObjectName("spanBox");
-  for (const Span& span : kSpans) spanBox_->addItem(QString::fromUtf8(span.text));
-  auto* refreshButton = new QPushButton(QStringLiteral("刷新"), this);
+  for (const Span& span : kSpans) spanBox_->addItem(qtr(span.text));
+  auto* refreshButton = new QPushButton(qtr("刷新"), this);
   refreshButton->setObjectName("refreshButton");
-  auto* exportButton = new QPushButton(QStringLiteral("导出 CSV..."), this);
+  auto* exportButton = new QPushButton(qtr("导出 CSV..."), this);
   exportButton->setObjectName("exportButton");
   summaryText_ = new QLabel(this);
   summaryText_->setObjectName("summaryText");
@@ -136,7 +137,7 @@ LinkHistoryPage::LinkHistoryPage(Session& session, QWidget* parent) : QWidget(pa
   scroll->setWidget(charts_);
 
   auto* controls = new QHBoxLayout;
-  controls->addWidget(new QLabel(QStringLiteral("时间范围:"), this));
+  controls->addWidget(new QLabel(qtr("时间范围:"), this));
   controls->addWidget(spanBox_);
   controls->addWidget(refreshButton);
   controls->addSpacing(16);
@@ -147,8 +148,8 @@ LinkHistoryPage::LinkHistoryPage(Session& session, QWidget* parent) : QWidget(pa
   layout->addWidget(scroll, 1);
 
   chooseFile_ = [this] {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("导出链路历史"), QStringLiteral("link-history.csv"),
-                                        QStringLiteral("CSV 文件 (*.csv *.CSV)"));
+    return QFileDialog::getSaveFileName(this, qtr("导出链路历史"), QStringLiteral("link-history.csv"),
+                                        qtr("CSV 文件 (*.csv *.CSV)"));
   };
   connect(spanBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
   connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
@@ -179,8 +180,8 @@ void LinkHistoryPage::refresh() {
     drops += series.drops;
   }
   chartsLayout_->addStretch();
-  summaryText_->setText(all.empty() ? QStringLiteral("这段时间没有记录")
-                                    : QStringLiteral("%1 台设备, %2 个样本, 掉速 %3 次")
+  summaryText_->setText(all.empty() ? qtr("这段时间没有记录")
+                                    : qtr("%1 台设备, %2 个样本, 掉速 %3 次")
                                           .arg(all.size())
                                           .arg(samples)
                                           .arg(drops));
@@ -194,7 +195,7 @@ bool LinkHistoryPage::export_csv(const QString& file) {
   if (out.open(QIODevice::WriteOnly) &&
       out.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) && out.commit())
     return true;
-  s_.notice().show(Notice{"无法保存文件 " + file.toStdString() + ": " + out.errorString().toStdString(), "错误",
+  s_.notice().show(Notice{translate("无法保存文件 ") + file.toStdString() + ": " + out.errorString().toStdString(), N_("错误"),
                           NoticeIcon::Error, NoticeButtons::Ok, ""});
   return false;
 }
@@ -202,7 +203,7 @@ bool LinkHistoryPage::export_csv(const QString& file) {
 void LinkHistoryPage::on_export() {
   const QString file = chooseFile_ ? chooseFile_() : QString();
   if (file.isEmpty()) return;
-  if (export_csv(file)) summaryText_->setText(QStringLiteral("已导出到 %1").arg(file));
+  if (export_csv(file)) summaryText_->setText(qtr("已导出到 %1").arg(file));
 }
 
 }  // namespace zv::ui
