@@ -41,7 +41,7 @@ MainPageTexts main_page_texts(const Session& session, int phase) {
   const bool adapter = nic >= 0 && nic < kMaxNics && t.nicRecords[static_cast<std::size_t>(nic)].present != 0;
   if (adapter) {
     texts.connection = fill_pattern(translate("连接到 %s"),
-                                    adapter_kind_name(t.nicRecords[static_cast<std::size_t>(nic)].adapterKind));
+                                    translate(adapter_kind_name(t.nicRecords[static_cast<std::size_t>(nic)].adapterKind)));
     const bool isPublic =
         fixed_text(block.networkName) == default_network_password(s.local_adapter_is_av != 0);
     texts.networkType = fill_pattern(translate("网络类型: %s"), translate(isPublic ? N_("公共网络") : N_("私有网络")));

@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kStateFileName = "ZV350 应用软件.data";
+
 // The text around the first Chinese character (CJK ideographs and punctuation, full-width
 // forms), or "" when there is none.
 std::string first_han(const std::string& text) {
@@ -46,7 +48,10 @@ class CtlLanguage : public ::testing::TestWithParam<const char*> {
 
 TEST_P(CtlLanguage, EnglishPrintsNoChineseCharacter) {
   for (const char* command : {"scan", "audit", "report --redact", "devices", "scan"}) {
-    const auto result = ctl("LANGUAGE= LANG=en_US.UTF-8", command);
+    auto result = ctl("LANGUAGE= LANG=en_US.UTF-8", command);
+    // The state file's name is data (the original caption), not a text to translate.
+    for (std::size_t at; (at = result.output.find(kStateFileName)) != std::string::npos;)
+      result.output.erase(at, std::string(kStateFileName).size());
     EXPECT_EQ(first_han(result.output), "") << command << ":\n" << result.output;
   }
 }
