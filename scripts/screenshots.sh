@@ -19,13 +19,14 @@ trap 'rm -rf "$data" "$program"' EXIT
 # The window runs from a copy without the OUI registry's vendor list, so the pictures show
 # no company's name (every vendor reads as the program's own).
 cp -r "$build/app/zv350/zv350" "$build/app/zv350/"*.bmp "$build/app/zv350/Prefs.dat" "$build/app/zv350/locale" "$program/"
-# An hour of link history for its tab, recorded by the same scan cycle at once on the
-# virtual clock and ending about now.
-"$build/app/zv350ctl/zv350ctl" --simulate "$scenario" --data "$data" --simulated-since 1h \
-  monitor --count 1300 --interval 0 >/dev/null
 for language in en zh; do
-  mkdir -p "$folder/$language"
-  QT_QPA_PLATFORM=offscreen "$program/zv350" --lang "$language" --simulate "$scenario" --data "$data" \
+  # Each language its own records, so the default names are made in it. An hour of link
+  # history for its tab, recorded by the same scan cycle at once on the virtual clock and
+  # ending about now.
+  mkdir -p "$folder/$language" "$data/$language"
+  "$build/app/zv350ctl/zv350ctl" --lang "$language" --simulate "$scenario" --data "$data/$language" \
+    --simulated-since 1h monitor --count 1300 --interval 0 >/dev/null
+  QT_QPA_PLATFORM=offscreen "$program/zv350" --lang "$language" --simulate "$scenario" --data "$data/$language" \
     --screenshots "$folder/$language" 2>/dev/null
   ls "$folder/$language"/*.png
 done
