@@ -135,6 +135,7 @@ void take_screenshots(zv::ui::GuiSystem& gui, const QString& folder) {
 void measure(zv::ui::GuiSystem& gui, int seconds) {
   static zv::ui::EventLoopGapMeter meter;
   struct FirstPaint : QObject {
+    using QObject::QObject;
     bool seen = false;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Paint && !seen) {
@@ -145,7 +146,8 @@ void measure(zv::ui::GuiSystem& gui, int seconds) {
       return false;
     }
   };
-  gui.main_page().installEventFilter(new FirstPaint);
+  // Owned by the page it watches, so it goes with it.
+  gui.main_page().installEventFilter(new FirstPaint(&gui.main_page()));
   QObject::connect(&gui.main_page(), &zv::ui::MainPage::firstScanDone, [&gui, seconds] {
     std::printf("first-scan-done-ms %.1f\n", zv::ui::ms_since_process_start());
     when([&gui] { return gui.main_page().device_list().rowCount() > 0; }, 20000, [&gui, seconds] {
