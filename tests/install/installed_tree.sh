@@ -23,7 +23,8 @@ for f in bin/zv350 bin/zv350ctl bin/plcsim lib/zv350/zv350-wire \
          share/icons/hicolor/scalable/apps/zv350.svg share/icons/hicolor/48x48/apps/zv350.png \
          share/icons/hicolor/256x256/apps/zv350.png \
          share/man/man1/zv350.1.gz share/man/man1/zv350ctl.1.gz share/man/man1/plcsim.1.gz \
-         share/bash-completion/completions/zv350ctl share/doc/zv350/copyright; do
+         share/bash-completion/completions/zv350ctl share/doc/zv350/copyright \
+         share/locale/en/LC_MESSAGES/zv350.mo share/locale/zh_CN/LC_MESSAGES/zv350.mo; do
   expect "$f"
 done
 if command -v desktop-file-validate >/dev/null; then
@@ -50,6 +51,13 @@ if ! out=$("${run[@]}" 2>&1); then
   failed=1
 elif ! grep -q '"found": true' <<<"$out"; then
   echo "the installed zv350ctl found no adapter: $out"
+  failed=1
+fi
+# The installed program finds its catalogues in the tree it is installed in.
+# (No adapter there: exit status 1, and the sentence that says so.)
+out=$(env -u XDG_RUNTIME_DIR "$root/usr/bin/zv350ctl" --lang en --simulate no-adapter --data "$data/en" scan 2>&1 || true)
+if ! grep -q 'No local powerline Ethernet adapter found' <<<"$out"; then
+  echo "the installed zv350ctl does not speak English: $out"
   failed=1
 fi
 # No program of the tree holds a capability but the wire helper, executable by its group only.
