@@ -25,7 +25,7 @@ enum Choice : std::uint8_t {
 constexpr zv::MacAddress kTurboAdapter{0x00, 0x04, 0x87, 0x10, 0x20, 0x30};
 
 bool usable(std::size_t image, std::optional<std::size_t> config) {
-  return image >= 1 && image <= zv::kMaxTurboImageSize &&
+  return image >= zv::kMinTurboImageSize && image <= zv::kMaxTurboImageSize &&
          (!config || (*config >= zv::kMinTurboConfigSize && *config <= zv::kMaxTurboConfigSize));
 }
 
