@@ -17,25 +17,15 @@
 #include "base/clock.h"
 #include "base/user_notice.h"
 #include "support/memory_network.h"
+#include "roundtrip_stats.h"
 #include "support/veth_network.h"
 #include "transport/pcap_backend.h"
 #include "transport/transport.h"
 
 using namespace zv;
-using Steady = std::chrono::steady_clock;
+using namespace zv::bench;
 
 namespace {
-
-double micros(Steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Stats {
-  double median, p99;
-};
-
-Stats stats_of(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-}
 
 // Answers every management frame addressed to the peer with a 64-byte frame back.
 void respond(int fd, const MacAddress& self, const std::atomic<bool>& stop) {

@@ -21,6 +21,7 @@
 #include "support/background_process.h"
 #include "support/memory_network.h"
 #include "support/process.h"
+#include "roundtrip_stats.h"
 #include "support/veth_network.h"
 #include "support/wire_helper_copies.h"
 #include "transport/helper_backend.h"
@@ -28,20 +29,9 @@
 #include "transport/transport.h"
 
 using namespace zv;
-using Steady = std::chrono::steady_clock;
+using namespace zv::bench;
 
 namespace {
-
-double micros(Steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Stats {
-  double median, p99;
-};
-
-Stats stats_of(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-}
 
 // Answers every 0x88E1 frame addressed to the peer with a 64-byte frame back, until killed.
 [[noreturn]] void respond(int fd, const MacAddress& self) {
