@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/filled_pattern.h"
 #include "discovery/hp10_answers.h"
 #include "discovery/hp10_frames.h"
 #include "discovery/local_adapter_nmk.h"
@@ -11,7 +12,6 @@
 #include "language/translation.h"
 #include "records/fixed_text.h"
 #include "security/network_password.h"
-#include "session/filled_pattern.h"
 #include "state/cp936_text.h"
 #include "transport/frame_helpers.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/filled_pattern.h"
 #include "base/printable_text.h"
 #include "language/translation.h"
 #include "records/device_records.h"
@@ -38,23 +39,14 @@ std::string history_titles(std::int16_t diagnosticsLevel) {
   return titles + "\n";
 }
 
-std::string format(const char* pattern, auto... values) {
-  const int size = std::snprintf(nullptr, 0, pattern, values...);
-  if (size <= 0) return "";
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, values...);
-  text.resize(static_cast<std::size_t>(size));
-  return text;
-}
-
 // "%.2f" of a rate; "?" when it is not a number.
-std::string rate_decimal(double rate) { return std::isfinite(rate) ? format("%.2f", rate) : kUnknown; }
+std::string rate_decimal(double rate) { return std::isfinite(rate) ? fill_pattern("%.2f", rate) : kUnknown; }
 
 // The history's rate cell: the whole Mbps with at least two digits; "?" for no rate (0)
 // and for one that is no number or beyond any link.
 std::string rate_cell(double rate) {
   if (!std::isfinite(rate) || rate == 0.0 || std::fabs(rate) >= 2147483647.0) return kUnknown;
-  return format("%.2d", static_cast<int>(rate));
+  return fill_pattern("%.2d", static_cast<int>(rate));
 }
 
 bool is_av_kind(std::int32_t kind) { return kind == kAdapterAvFirstFamily || kind == kAdapterAv2400; }
@@ -114,7 +106,7 @@ class ReportBuilder {
   // NIC `n` under the number the command line and the scan log give it.
   void nic_entries(int n, const MacAddress& nicMac) {
     const StationBlock& block = src_.discovery.stationBlocks[static_cast<std::size_t>(n)];
-    line(format("On NIC #%d MAC = ", n) + red_.mac(nicMac));
+    line(fill_pattern("On NIC #%d MAC = ", n) + red_.mac(nicMac));
     const MacAddress localMac = block.localMac;
     if (block.localPresent == 0 || is_zero_mac(localMac.data())) {
       line(translate("   无电力适配器连接"));
@@ -126,24 +118,24 @@ class ReportBuilder {
     line(translate("   电力线以太网适配器 #1 MAC = ") + red_.mac(localMac));
     line(translate("   网络名称: ") + red_.network_name(field_text(block.networkName)));
     if (level_ > 1 && kind == kAdapterTurbo)
-      line(format(translate("   生产商: %s, 机型: %s."), field_text(turbo.manufacturer).c_str(),
+      line(fill_pattern(translate("   生产商: %s, 机型: %s."), field_text(turbo.manufacturer).c_str(),
                   field_text(turbo.model).c_str()));
     else
       line(translate("   生产商: ") +
            printable(cp936_to_utf8(lookup_vendor(src_.oui, src_.prefs, localMac.data()))));
     if (kind == kAdapterTurbo)
-      line(format(translate("   版本: %s   ( %s )"), field_text(turbo.versionText).c_str(),
+      line(fill_pattern(translate("   版本: %s   ( %s )"), field_text(turbo.versionText).c_str(),
                   field_text(turbo.firmwareText).c_str()));
     else if (is_av_kind(kind))
-      line(format(translate("   版本: %s "), field_text(block.firmwareVersion).c_str()));
+      line(fill_pattern(translate("   版本: %s "), field_text(block.firmwareVersion).c_str()));
     else
       line(translate("   版本: HP 1.0"));
     if (level_ > 1) {
       const NicRecord& nic = src_.nicRecords[static_cast<std::size_t>(n)];
-      line(format(translate("   读数据: %u (%u KB), 写数据: %u (%u KB)"), nic.framesReceived,
+      line(fill_pattern(translate("   读数据: %u (%u KB), 写数据: %u (%u KB)"), nic.framesReceived,
                   nic.bytesReceived >> 10, nic.framesSent, nic.bytesSent >> 10));
       const RateRecord rate = block.nicRate;
-      line(format(translate("   丢弃 = %u, 失败 = %u, 最高速率 = %s Mbps. 最低速率 = %s Mbps"), rate.counterB,
+      line(fill_pattern(translate("   丢弃 = %u, 失败 = %u, 最高速率 = %s Mbps. 最低速率 = %s Mbps"), rate.counterB,
                   rate.counterA, rate_decimal(rate.highest).c_str(), rate_decimal(rate.lowest).c_str()));
     }
     line("");
@@ -153,14 +145,14 @@ class ReportBuilder {
     const HostFacts& host = set_.host;
     line(translate("计算机网络名称: ") + red_.secret(printable(host.hostName)));
     line(translate("用户名: ") + red_.secret(printable(host.userName)));
-    line(format(translate("微处理器: %d"), host.processorType) +
+    line(fill_pattern(translate("微处理器: %d"), host.processorType) +
          (host.processorName.empty() ? "" : " (" + printable(host.processorName) + ")"));
-    line(format(translate("OS 平台: %s   V%d.%d, Build %d"), printable(host.osName).c_str(), host.osMajor,
+    line(fill_pattern(translate("OS 平台: %s   V%d.%d, Build %d"), printable(host.osName).c_str(), host.osMajor,
                 host.osMinor, host.osBuild));
     line(" ");
     // The caption as the program names itself in the user's language.
     line(printable(translate(std::string(fixed_text(src_.prefs.appCaption)))) + "    " + version_text(set_.buildDate));
-    line(format(translate("库文件: %-14s"), printable(host.captureLibrary).c_str()));
+    line(fill_pattern(translate("库文件: %-14s"), printable(host.captureLibrary).c_str()));
   }
 
   std::string last_seen(std::int64_t seconds) const {
@@ -206,8 +198,8 @@ class ReportBuilder {
       if (level_ > 1) {
         const RateRecord rate = entry.rate;
         const std::int32_t sightings = entry.sightings, dropCredit = entry.dropCredit;
-        row.cells.insert(row.cells.end(), {format("%d", sightings), format("%d", dropCredit),
-                                           format("%u", rate.counterB), format("%u", rate.counterA),
+        row.cells.insert(row.cells.end(), {fill_pattern("%d", sightings), fill_pattern("%d", dropCredit),
+                                           fill_pattern("%u", rate.counterB), fill_pattern("%u", rate.counterA),
                                            rate_decimal(rate.highest), rate_decimal(rate.lowest)});
       }
       out_.history.push_back(std::move(row));

@@ -1,7 +1,7 @@
 #include "session/capture_permission.h"
 
+#include "base/filled_pattern.h"
 #include "language/translation.h"
-#include "session/filled_pattern.h"
 #include "transport/helper_launch.h"
 #include "transport/transport.h"
 

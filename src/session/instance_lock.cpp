@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/filled_pattern.h"
 #include "language/translation.h"
-#include "session/filled_pattern.h"
 #include "state/preferences.h"
 
 namespace zv {

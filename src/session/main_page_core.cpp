@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/filled_pattern.h"
 #include "discovery/scan_cycle.h"
 #include "discovery/scan_stations.h"
 #include "records/device_records.h"
 #include "records/fixed_text.h"
 #include "security/key_derivation.h"
-#include "session/filled_pattern.h"
 #include "session/session.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
