@@ -8,20 +8,26 @@
 
 namespace zv::test {
 
-MqttSubscriber::MqttSubscriber(int port, const std::string& filter) {
+MqttSubscriber::MqttSubscriber(int port, const std::string& filter)
+    : MqttSubscriber(port, std::vector<std::string>{filter}) {}
+
+MqttSubscriber::MqttSubscriber(int port, const std::vector<std::string>& filters) {
   mosquitto_lib_init();
   client_ = mosquitto_new(nullptr, true, this);
   if (client_ == nullptr) throw std::runtime_error("mosquitto_new");
   mosquitto_message_callback_set(client_, &MqttSubscriber::message_callback);
   mosquitto_subscribe_callback_set(client_, &MqttSubscriber::subscribe_callback);
-  if (mosquitto_connect(client_, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS ||
-      mosquitto_subscribe(client_, nullptr, filter.c_str(), 1) != MOSQ_ERR_SUCCESS ||
-      mosquitto_loop_start(client_) != MOSQ_ERR_SUCCESS) {
+  const bool subscribing =
+      mosquitto_connect(client_, "127.0.0.1", port, 60) == MOSQ_ERR_SUCCESS &&
+      std::all_of(filters.begin(), filters.end(), [this](const std::string& filter) {
+        return mosquitto_subscribe(client_, nullptr, filter.c_str(), 1) == MOSQ_ERR_SUCCESS;
+      });
+  if (!subscribing || mosquitto_loop_start(client_) != MOSQ_ERR_SUCCESS) {
     mosquitto_destroy(client_);
     throw std::runtime_error("cannot subscribe at port " + std::to_string(port));
   }
   std::unique_lock lock(mutex_);
-  if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return subscribed_; })) {
+  if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return confirmed_ == static_cast<int>(filters.size()); })) {
     lock.unlock();
     mosquitto_disconnect(client_);
     mosquitto_loop_stop(client_, false);
@@ -54,6 +60,12 @@ std::optional<std::string> MqttSubscriber::last(const std::string& topic) const 
   return last_payload(messages_, topic);
 }
 
+void MqttSubscriber::publish(const std::string& topic, const std::string& payload) {
+  if (mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, false) !=
+      MOSQ_ERR_SUCCESS)
+    throw std::runtime_error("cannot publish on " + topic);
+}
+
 bool MqttSubscriber::wait_for(const std::string& topic, const std::string& payload, int timeoutMs) {
   return wait_until([&](const std::vector<ReceivedMessage>& all) { return last_payload(all, topic) == payload; },
                     timeoutMs);
@@ -63,15 +75,6 @@ bool MqttSubscriber::wait_until(const std::function<bool(const std::vector<Recei
                                 int timeoutMs) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return holds(messages_); });
-}
-
-void MqttSubscriber::wait_quiet(int quietMs, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::unique_lock lock(mutex_);
-  for (std::size_t seen = messages_.size(); std::chrono::steady_clock::now() < deadline; seen = messages_.size()) {
-    changed_.wait_for(lock, std::chrono::milliseconds(quietMs));
-    if (messages_.size() == seen) return;
-  }
 }
 
 void MqttSubscriber::message_callback(mosquitto*, void* self, const mosquitto_message* message) {
@@ -91,16 +94,21 @@ void MqttSubscriber::subscribe_callback(mosquitto*, void* self, int, int, const 
   auto* subscriber = static_cast<MqttSubscriber*>(self);
   {
     const std::lock_guard lock(subscriber->mutex_);
-    subscriber->subscribed_ = true;
+    ++subscriber->confirmed_;
   }
   subscriber->changed_.notify_all();
 }
 
 std::vector<ReceivedMessage> retained_messages(int port, const std::string& filter) {
-  MqttSubscriber subscriber(port, filter);
-  subscriber.wait_quiet(300);
+  // The broker queues what it keeps for a subscription before it reads the subscriber's next
+  // packet, so a message published once the subscriptions are confirmed comes after all of it.
+  const std::string end = "zv350-test/end-of-retained";
+  MqttSubscriber subscriber(port, std::vector<std::string>{filter, end});
+  subscriber.publish(end, "end");
+  if (!subscriber.wait_until([&](const auto& all) { return last_payload(all, end).has_value(); }, 30000))
+    throw std::runtime_error("the broker's retained messages did not come");
   std::vector<ReceivedMessage> kept = subscriber.messages();
-  std::erase_if(kept, [](const ReceivedMessage& m) { return !m.retained; });
+  std::erase_if(kept, [&](const ReceivedMessage& m) { return !m.retained || m.topic == end; });
   return kept;
 }
 

@@ -24,6 +24,7 @@ class MqttSubscriber {
  public:
   // Connects and subscribes; throws std::runtime_error when that fails within 10 s.
   explicit MqttSubscriber(int port, const std::string& filter = "#");
+  MqttSubscriber(int port, const std::vector<std::string>& filters);
   ~MqttSubscriber();
   MqttSubscriber(const MqttSubscriber&) = delete;
   MqttSubscriber& operator=(const MqttSubscriber&) = delete;
@@ -35,8 +36,8 @@ class MqttSubscriber {
   bool wait_until(const std::function<bool(const std::vector<ReceivedMessage>&)>& holds, int timeoutMs);
   // True once the last message on `topic` is `payload`, false when not within `timeoutMs`.
   bool wait_for(const std::string& topic, const std::string& payload, int timeoutMs);
-  // Waits until no message came for `quietMs` (at most `timeoutMs`): the retained ones are in by then.
-  void wait_quiet(int quietMs, int timeoutMs = 10000);
+  // Publishes at QoS 1, not retained.
+  void publish(const std::string& topic, const std::string& payload);
 
  private:
   static void message_callback(mosquitto*, void* self, const mosquitto_message* message);
@@ -46,13 +47,14 @@ class MqttSubscriber {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<ReceivedMessage> messages_;
-  bool subscribed_ = false;
+  int confirmed_ = 0;  // subscriptions the broker acknowledged
 };
 
 // The payload of the last of `messages` on `topic`.
 std::optional<std::string> last_payload(const std::vector<ReceivedMessage>& messages, const std::string& topic);
 
-// The messages the broker keeps under `filter`, as a new subscriber gets them.
+// The messages the broker keeps under `filter`, as a new subscriber gets them: all of them,
+// however slowly they come (throws std::runtime_error when they do not come within 30 s).
 std::vector<ReceivedMessage> retained_messages(int port, const std::string& filter = "#");
 
 }  // namespace zv::test
