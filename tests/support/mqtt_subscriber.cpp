@@ -26,8 +26,9 @@ MqttSubscriber::MqttSubscriber(int port, const std::vector<std::string>& filters
     mosquitto_destroy(client_);
     throw std::runtime_error("cannot subscribe at port " + std::to_string(port));
   }
+  const auto allConfirmed = [&] { return confirmed_ == static_cast<int>(filters.size()); };
   std::unique_lock lock(mutex_);
-  if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return confirmed_ == static_cast<int>(filters.size()); })) {
+  if (!changed_.wait_for(lock, std::chrono::seconds(10), allConfirmed)) {
     lock.unlock();
     mosquitto_disconnect(client_);
     mosquitto_loop_stop(client_, false);
