@@ -166,8 +166,10 @@ TEST_F(CtlPublish, ABrokerAwayAtStartOrGoneDuringTheRunIsCaughtUpWith) {
   test::BackgroundProcess run(monitor({"--interval", "1", "--mqtt", url(broker.port())}), true);
   ASSERT_TRUE(run.wait_for("cannot connect to " + url(broker.port()), kWaitMs)) << run.output();
   const std::size_t before = count_of(run.output(), "00:B0:52:0A:00:02");
-  run.wait_for("text that never comes", 7000);  // cycles go on meanwhile, tries too
-  EXPECT_GT(count_of(run.output(), "00:B0:52:0A:00:02"), before) << "scanning goes on without the broker";
+  EXPECT_TRUE(run.wait_until(
+      [&](const std::string& said) { return count_of(said, "00:B0:52:0A:00:02") > before; }, kWaitMs))
+      << "scanning goes on without the broker";
+  run.wait_for("text that never comes", 5000);  // tries go on meanwhile
 
   for (int outage = 1; outage <= 2; ++outage) {
     SCOPED_TRACE(outage);

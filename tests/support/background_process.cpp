@@ -60,8 +60,12 @@ int BackgroundProcess::wait() {
 }
 
 bool BackgroundProcess::wait_for(const std::string& text, int timeoutMs) {
+  return wait_until([&](const std::string& output) { return output.find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool BackgroundProcess::wait_until(const std::function<bool(const std::string&)>& holds, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (output_.find(text) == std::string::npos) {
+  while (!holds(output_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;

@@ -2,6 +2,7 @@
 // A program run in the background for a test (a simulator daemon), stopped with SIGTERM
 // when the test ends.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class BackgroundProcess {
   // True once the program printed `text`; false when it did not within `timeoutMs` or
   // ended first. What it printed so far is in output().
   bool wait_for(const std::string& text, int timeoutMs);
+  // True once `holds` is true of what the program printed so far; false as wait_for.
+  bool wait_until(const std::function<bool(const std::string&)>& holds, int timeoutMs);
   const std::string& output() const { return output_; }
   // Sends SIGTERM and waits for the end; the wait status (as waitpid gives it), or -1 when
   // it was stopped already.
