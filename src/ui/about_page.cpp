@@ -41,7 +41,7 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   if (!link_.open) link_.open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   const AboutTexts texts = about_texts(s_.prefs, build_date());
 
-  auto* caption = make_label("captionText", qtr(texts.caption), this);
+  auto* caption = make_label("captionText", QString::fromStdString(texts.caption), this);
   QFont bigger = caption->font();
   bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
   bigger.setBold(true);
@@ -66,9 +66,9 @@ AboutPage::AboutPage(Session& session, CoreCalls& calls, LinkOpening link,
   auto* textGrid = new QGridLayout;
   textGrid->addWidget(caption, 0, 0, 1, 2);
   textGrid->addWidget(make_label("versionLabel", qtr("版本:"), this), 1, 0);
-  textGrid->addWidget(make_label("versionText", qtr(texts.versionText), this), 1, 1);
+  textGrid->addWidget(make_label("versionText", QString::fromStdString(texts.versionText), this), 1, 1);
   textGrid->addWidget(linkButton, 2, 0, 1, 2, Qt::AlignLeft);
-  textGrid->addWidget(make_label("noticeText", qtr(texts.noticeText), this), 3, 0, 1, 2);
+  textGrid->addWidget(make_label("noticeText", QString::fromStdString(texts.noticeText), this), 3, 0, 1, 2);
   textGrid->setColumnStretch(1, 1);
 
   auto* top = new QHBoxLayout;

@@ -156,8 +156,11 @@ void DiagnosticsPage::refresh() {
 void DiagnosticsPage::fill_lists(const DiagnosticsReport& report) {
   technicalList_->setRowCount(0);
   technicalList_->setRowCount(static_cast<int>(report.technical.size()));
-  for (int r = 0; r < technicalList_->rowCount(); ++r)
-    technicalList_->setItem(r, 0, new QTableWidgetItem(qtr(report.technical[static_cast<std::size_t>(r)])));
+  // The core's texts are in the program's language already, with data in them as it came.
+  for (int r = 0; r < technicalList_->rowCount(); ++r) {
+    const std::string& line = report.technical[static_cast<std::size_t>(r)];
+    technicalList_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(line)));
+  }
 
   const QString keep = selected_mac(*historyList_);
   historyList_->clearSelection();
@@ -166,7 +169,7 @@ void DiagnosticsPage::fill_lists(const DiagnosticsReport& report) {
   for (int r = 0; r < historyList_->rowCount(); ++r) {
     const HistoryRow& row = report.history[static_cast<std::size_t>(r)];
     for (int c = 0; c < historyList_->columnCount() && c < static_cast<int>(row.cells.size()); ++c) {
-      auto* item = new QTableWidgetItem(qtr(row.cells[static_cast<std::size_t>(c)]));
+      auto* item = new QTableWidgetItem(QString::fromStdString(row.cells[static_cast<std::size_t>(c)]));
       if (c == 0) item->setData(kMacRole, QString::fromStdString(format_mac(row.mac)));
       historyList_->setItem(r, c, item);
     }

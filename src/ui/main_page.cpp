@@ -213,18 +213,17 @@ void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
 
 void MainPage::show_texts(const MainPageTexts& texts) {
   std::string connection = texts.connection;
-  // Compared as written and as read, whichever the core gave.
-  if (connection == kNoAdapterText || connection == translate(kNoAdapterText)) {
+  if (texts.noAdapter) {
     const std::string denied = no_permission_text(s_.transport);
     if (!denied.empty()) connection = denied;
     // Also for the terminal the window was started from, once per change.
-    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", translate(denied).c_str());
+    if (!denied.empty() && denied != toldDenied_) std::fprintf(stderr, "zv350: %s\n", denied.c_str());
     toldDenied_ = denied;
   }
-  connectionText_->setText(qtr(connection));
-  statusText_->setText(qtr(texts.status));
-  networkTypeText_->setText(qtr(texts.networkType));
-  deviceCountText_->setText(qtr(texts.deviceCount));
+  connectionText_->setText(QString::fromStdString(connection));
+  statusText_->setText(QString::fromStdString(texts.status));
+  networkTypeText_->setText(QString::fromStdString(texts.networkType));
+  deviceCountText_->setText(QString::fromStdString(texts.deviceCount));
   if (auto* security = findChild<SecurityLine*>()) security->refresh();
 }
 
@@ -241,7 +240,7 @@ void MainPage::fill_local_list() {
     if (record.present == 0 || is_zero_mac(record.localMac.data())) continue;
     const int row = localList_->rowCount();
     localList_->insertRow(row);
-    auto* kind = new QTableWidgetItem(icon, qtr(t.adapter_kind_text(n)));
+    auto* kind = new QTableWidgetItem(icon, QString::fromUtf8(t.adapter_kind_text(n)));
     kind->setData(kNicRole, n);  // the row keeps its NIC: "连接" acts on it
     localList_->setItem(row, 0, kind);
     localList_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(format_mac(record.localMac))));

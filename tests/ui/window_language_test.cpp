@@ -467,5 +467,28 @@ TEST(EnglishDeviceList, RowsWithoutRecordReadInEnglishAndKeepTheirTextAsWritten)
   }
 }
 
+// A name the user gave is data: one that happens to read like a catalogue entry ("错误",
+// "Error" in English) stays as written on the main page and in the diagnostics history.
+TEST(EnglishDiagnostics, NamesThatReadLikeCatalogueEntriesStayAsWritten) {
+  const ProgramLanguage language(Language::English);
+  ASSERT_TRUE(language.loaded());
+  GuiOnSim s("av-home");
+  s.start();
+  s.run_cycles(1);
+  RecordTables& records = s.session().records();
+  const int index = find_device_by_mac_text(records, "00:B0:52:0A:00:02");
+  ASSERT_GT(index, 0);
+  set_fixed_text(records.deviceRecords[static_cast<std::size_t>(index - 1)].name, utf8_to_cp936("错误"));
+  s.run_cycles(1);
+  const auto has_name = [](QTableWidget& list) {
+    for (int r = 0; r < list.rowCount(); ++r)
+      if (list.item(r, 1) && list.item(r, 1)->text() == "00:B0:52:0A:00:02") return list.item(r, 0)->text() == "错误";
+    return false;
+  };
+  EXPECT_TRUE(has_name(s.list()));
+  s.gui->sheet().tabs().setCurrentWidget(s.find<QWidget>("diagnosticsPage"));
+  EXPECT_TRUE(has_name(*s.find<QTableWidget>("historyList")));
+}
+
 }  // namespace
 }  // namespace zv::ui
