@@ -43,17 +43,20 @@ void SecurityLine::refresh() {
   const int nic = s_.transport.currentNic;
   findings_ = audit_network(s_.records(), nic);
   const bool present = nic >= 0 && nic < kMaxNics && s_.current_block().localPresent != 0;
-  QString line = qtr(audit_status_line(present, findings_));
-  if (!findings_.empty()) line += " — " + qtr(findings_.front().reason);
+  // The check's texts come in the program's language, with names and network names in
+  // them as they are: shown, not translated again.
+  const auto shown = [](const std::string& text) { return QString::fromStdString(text); };
+  QString line = shown(audit_status_line(present, findings_));
+  if (!findings_.empty()) line += " — " + shown(findings_.front().reason);
   text_->setText(line);
   QString details;
   for (const AuditFinding& f : findings_)
-    details += qtr(f.title) + ": " + qtr(f.reason) + "\n→ " + qtr(f.action) + "\n";
+    details += shown(f.title) + ": " + shown(f.reason) + "\n→ " + shown(f.action) + "\n";
   text_->setToolTip(details.trimmed());
   fix_->setVisible(!findings_.empty());
   if (findings_.empty()) return;
   fix_->setText(qtr(fix_button_text(findings_.front().fix)));
-  fix_->setToolTip(qtr(findings_.front().action));
+  fix_->setToolTip(shown(findings_.front().action));
 }
 
 void SecurityLine::on_fix() {
