@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "report/build_date.h"
@@ -89,8 +90,11 @@ DiagnosticsPage::DiagnosticsPage(Session& session, CoreCalls& calls, ReportPrint
   QStringList titles;
   for (const ReportColumn& column : columns) titles << qtr(column.title);
   historyList_->setHorizontalHeaderLabels(titles);
+  // The given widths, widened where a title would be cut (the rate's, in either language);
+  // the list scrolls sideways.
   for (int c = 0; c < historyList_->columnCount(); ++c)
-    historyList_->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
+    historyList_->setColumnWidth(c, std::max(columns[static_cast<std::size_t>(c)].width,
+                                             historyList_->horizontalHeader()->sectionSizeHint(c)));
   // A click on a column's title sorts by its text; a second click turns the order round.
   historyList_->horizontalHeader()->setSectionsClickable(true);
   connect(historyList_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {

@@ -148,8 +148,7 @@ class Reading {
   std::map<QString, QString> texts;
   std::set<std::string> chinese;
   std::set<std::string> tooWide;
-  // Column titles wider than their column: the columns have the widths of the Chinese
-  // layout, and a few of its titles are cut already.
+  // Column titles wider than their column.
   std::set<std::string> narrowColumns;
 
  private:
@@ -429,6 +428,7 @@ TEST_P(WindowLanguage, EveryPageAndDialogReadsInTheLanguageAndFits) {
   std::ranges::set_difference(english.reading.narrowColumns, chinese.reading.narrowColumns,
                               std::inserter(cutInEnglishOnly, cutInEnglishOnly.end()));
   EXPECT_TRUE(cutInEnglishOnly.empty()) << "column titles cut in English only:" << lines(cutInEnglishOnly);
+  EXPECT_TRUE(chinese.reading.narrowColumns.empty()) << "column titles cut:" << lines(chinese.reading.narrowColumns);
   // The window keeps its size: its pages make room for the English inside it.
   EXPECT_EQ(english.size.width(), chinese.size.width());
   EXPECT_EQ(english.size.height(), chinese.size.height());
