@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "language/translation.h"
 #include "measure.h"
@@ -119,7 +120,14 @@ void take_screenshots(zv::ui::GuiSystem& gui, const QString& folder) {
       }
       list.clearSelection();
       QTabWidget& tabs = gui.sheet().tabs();
-      for (int i = 0; i < tabs.count(); ++i) {
+      // The diagnostics page straight after the main page, as a user opens it to compare:
+      // the pages between rescan, and its rates would read "?" until the next pass.
+      std::vector<int> order{0};
+      const int diagnostics = tabs.indexOf(gui.sheet().findChild<QWidget*>("diagnosticsPage"));
+      if (diagnostics > 0) order.push_back(diagnostics);
+      for (int i = 1; i < tabs.count(); ++i)
+        if (i != diagnostics) order.push_back(i);
+      for (const int i : order) {
         tabs.setCurrentIndex(i);
         QApplication::processEvents();
         const QString path = folder + "/" + file_name_of(tabs.widget(i)->objectName());
