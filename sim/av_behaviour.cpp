@@ -305,6 +305,7 @@ std::optional<AvBehaviour::Frame> AvBehaviour::read_module(SimulatedAdapter& ada
 // in the set that was never written fails the commit.
 std::optional<AvBehaviour::Frame> AvBehaviour::commit_modules(SimulatedAdapter& adapter, const av::Request& request) {
   if (request.payload.empty()) return std::nullopt;
+  if (adapter.config().faults.transfer.refuseFinal) return confirm_status(adapter, request, av::kFailed);
   const std::uint8_t set = request.payload[0];
   WriteRecord& writes = adapter.writes();
   writes.commits.push_back(set);
@@ -321,6 +322,7 @@ std::optional<AvBehaviour::Frame> AvBehaviour::commit_modules(SimulatedAdapter& 
 std::optional<AvBehaviour::Frame> AvBehaviour::start_image(SimulatedAdapter& adapter, const av::Request& request) {
   const auto p = request.payload;
   if (p.size() < 20) return std::nullopt;
+  if (adapter.config().faults.transfer.refuseFinal) return confirm_status(adapter, request, av::kFailed);
   WriteRecord& writes = adapter.writes();
   const WriteRecord::StartedImage started{get_le32(p.data() + 4), get_le32(p.data() + 8),
                                           get_le32(p.data() + 12), get_le32(p.data() + 16)};

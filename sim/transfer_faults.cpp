@@ -51,7 +51,7 @@ TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::st
   if (!object.is_object()) throw ScenarioError(where + ": must be an object");
   for (const auto& item : object.items())
     if (item.key() != "lateRequest" && item.key() != "repeatRequest" && item.key() != "lateMs" &&
-        item.key() != "silentAfter" && item.key() != "strayConfirmations")
+        item.key() != "silentAfter" && item.key() != "strayConfirmations" && item.key() != "refuseFinal")
       throw ScenarioError(where + ": unknown field \"" + item.key() + "\"");
   TransferFaults f;
   f.lateRequest = scenario_field(object, "lateRequest", where, f.lateRequest);
@@ -59,6 +59,7 @@ TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::st
   f.lateMs = scenario_field(object, "lateMs", where, f.lateMs);
   f.silentAfter = scenario_field(object, "silentAfter", where, f.silentAfter);
   f.strayConfirmations = scenario_field(object, "strayConfirmations", where, f.strayConfirmations);
+  f.refuseFinal = scenario_field(object, "refuseFinal", where, f.refuseFinal);
   return f;
 }
 

@@ -16,6 +16,9 @@
 //                                                     length reaching the end, and a
 //                                                     COMMIT_MODULES and a RESTORE_DEFAULTS
 //                                                     confirmation besides
+//   "transfer": {"refuseFinal": true}                 COMMIT_MODULES and START_IMAGE are
+//                                                     answered with status 1 (failed) and
+//                                                     change nothing
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -32,6 +35,7 @@ struct TransferFaults {
   std::uint32_t lateMs = 0;
   std::uint32_t silentAfter = 0;
   bool strayConfirmations = false;
+  bool refuseFinal = false;
 };
 
 // Throws ScenarioError naming the field for an unknown field or a bad value.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,18 @@
 #include "base/file_descriptor.h"
 
 namespace zv {
+namespace {
+
+std::atomic<FlushCall> flushCall{nullptr};
+
+}  // namespace
+
+int flush_to_disk(int fd) {
+  const FlushCall call = flushCall.load();
+  return call != nullptr ? call(fd) : ::fsync(fd);
+}
+
+FlushCall replace_flush_call_for_testing(FlushCall call) { return flushCall.exchange(call); }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -40,7 +53,7 @@ int write_temporary_beside(const std::filesystem::path& path, std::string_view c
   errno = 0;  // a write of nothing leaves it alone
   if (error == 0 && !write_all(file.get(), content)) error = errno != 0 ? errno : EIO;
   // Some file systems cannot flush a single file (EINVAL); the rename still keeps it whole.
-  if (error == 0 && ::fsync(file.get()) != 0 && errno != EINVAL) error = errno;
+  if (error == 0 && flush_to_disk(file.get()) != 0 && errno != EINVAL) error = errno;
   if (error == 0 && !file.close()) error = errno;
   if (error != 0) ::unlink(temporary.c_str());
   return error;
@@ -58,7 +71,7 @@ int replace_file(const std::filesystem::path& path, std::string_view content, mo
 
 void sync_folder(const std::filesystem::path& folder) {
   FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
+  if (fd.get() >= 0) flush_to_disk(fd.get());
 }
 
 std::filesystem::path keep_aside(const std::filesystem::path& file, std::string_view infix) {

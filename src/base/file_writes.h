@@ -12,6 +12,15 @@
 
 namespace zv {
 
+// Flushes what was written to `fd` (a file or a folder) to disk: ::fsync, with its result
+// and errno. Every durable write goes through it, so that a test can make it fail.
+int flush_to_disk(int fd);
+
+// For tests only: flush_to_disk calls `call` instead (nullptr: ::fsync again). Returns the
+// call it replaced.
+using FlushCall = int (*)(int fd);
+FlushCall replace_flush_call_for_testing(FlushCall call);
+
 // Writes every byte, resuming interrupted and short writes. false on an error, with
 // errno telling which (EIO for a write that took nothing).
 bool write_all(int fd, std::span<const std::uint8_t> bytes);

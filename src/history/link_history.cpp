@@ -164,7 +164,7 @@ bool LinkHistory::rewrite_file() {
     fail("cannot create a temporary file beside");
     return false;
   }
-  const bool written = write_all(fd.get(), file_bytes(cycles_)) && ::fsync(fd.get()) == 0;
+  const bool written = write_all(fd.get(), file_bytes(cycles_)) && flush_to_disk(fd.get()) == 0;
   if (!fd.close() || !written) {
     fail("cannot write a temporary file beside");
     ::unlink(temporary.c_str());

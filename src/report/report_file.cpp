@@ -27,7 +27,7 @@ void remove_own_file(const std::filesystem::path& path, int fd) {
 int fill_private_file(int fd, std::string_view content) {
   int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
   if (error == 0 && !write_all(fd, content)) error = errno;
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+  if (error == 0 && flush_to_disk(fd) != 0 && errno != EINVAL) error = errno;
   return error;
 }
 

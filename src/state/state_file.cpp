@@ -42,7 +42,7 @@ SaveResult save_state(StateContext& context) {
     ::unlink(temporary.c_str());
     return SaveResult::Failed;
   }
-  const bool synced = ::fsync(fd.get()) == 0;
+  const bool synced = flush_to_disk(fd.get()) == 0;
   if (!fd.close() || !synced) {
     ::unlink(temporary.c_str());
     show_unexpected_error(context, N_("错误"), NoticeIcon::Error);

@@ -27,6 +27,7 @@ struct AuditCase {
   bool defaultKey;               // the key read back is the family's default key
   const char* turboFirmware;     // "" when none
   std::vector<std::string> ids;  // the findings, in order
+  const char* keyFrom = nullptr;  // unless the default key: the key's password, when not the name
 };
 
 void PrintTo(const AuditCase& c, std::ostream* out) { *out << c.what; }
@@ -43,8 +44,9 @@ std::unique_ptr<DiscoveryState> network_of(const AuditCase& c) {
     s->avNetwork.nmk = kAvDefaultNmk;
     std::copy(kHp10DefaultKeys[0].begin(), kHp10DefaultKeys[0].end(), s->hp10Network.key.begin());
   } else {
-    s->avNetwork.nmk = derive_nmk(c.networkName);
-    s->hp10Network.key = derive_hp10_key(c.networkName);
+    const char* password = c.keyFrom != nullptr ? c.keyFrom : c.networkName;
+    s->avNetwork.nmk = derive_nmk(password);
+    s->hp10Network.key = derive_hp10_key(password);
   }
   set_fixed_text(s->turboFirmwareText, c.turboFirmware);
   // The local adapter and one station, both with a known password.
@@ -83,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A name typed over the default key still leaves the network open.
         AuditCase{"av default key under another name", Family::Av, "Xq7!mPz2Lw", true, "", {"public-network"}},
         AuditCase{"av strong private name", Family::Av, "Xq7!mPz2Lw", false, "", {}},
+        // The default name alone makes the network public, whatever key the adapter holds.
+        AuditCase{"av default name over a private key", Family::Av, "HomePlugAV", false, "", {"public-network"},
+                  "Xq7!mPz2Lw"},
+        AuditCase{"hp10 default name over a private key", Family::Hp10, "HomePlug", false, "",
+                  {"public-network", "weak-keys"}, "Xq7!mPz2Lw"},
         AuditCase{"av short name", Family::Av, "Xq7!m", false, "", {"short-network-name"}},
         AuditCase{"av common word with digits", Family::Av, "Password2024", false, "", {"common-network-name"}},
         AuditCase{"short and common", Family::Av, "home1", false, "", {"short-network-name", "common-network-name"}},

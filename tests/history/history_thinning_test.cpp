@@ -81,6 +81,19 @@ TEST(HistoryThinning, StaysBoundedWhateverTheClockDid) {
   EXPECT_LE(thin_history(cycles, kNow).size(), kMaxHistoryCycles);
 }
 
+TEST(HistoryThinning, AtTheCapTheNewestCyclesStay) {
+  // Cycles a second apart stamped ahead of the clock: none is merged or too old, the cap alone
+  // decides, and the ones it drops are the oldest.
+  const std::int64_t first = kNow + kDayMs;
+  std::vector<LinkCycle> cycles;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(kMaxHistoryCycles) + 10; ++i)
+    cycles.push_back({first + i * kSecondMs, {at(kA, 100)}});
+  const auto kept = thin_history(cycles, kNow);
+  ASSERT_EQ(kept.size(), kMaxHistoryCycles);
+  EXPECT_EQ(kept.back().timeMs, cycles.back().timeMs);
+  EXPECT_EQ(kept.front().timeMs, first + 10 * kSecondMs);
+}
+
 TEST(LinkSeries, SumsUpEachStationAndMarksTheDrops) {
   std::vector<LinkCycle> cycles;
   const std::uint16_t rates[] = {100, 90, 110, 30, 100, 0, 105};

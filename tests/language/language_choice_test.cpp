@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"an empty variable counts as unset", {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
         ChoiceCase{"LANGUAGE's first language with a catalogue", {{"LANGUAGE", "de:zh_CN:en"}}, Language::Chinese},
         ChoiceCase{"LANGUAGE of languages without a catalogue", {{"LANGUAGE", "de:fr"}, {"LANG", "zh_CN.UTF-8"}}, Language::English},
-        ChoiceCase{"LANGUAGE made of empty entries is passed over", {{"LANGUAGE", ":"}, {"LANG", "en_US.UTF-8"}}, Language::English}),
+        ChoiceCase{"LANGUAGE made of empty entries is passed over", {{"LANGUAGE", ":"}, {"LANG", "en_US.UTF-8"}}, Language::English},
+        // C and POSIX in LANGUAGE mean the program's own language, as in the other variables.
+        ChoiceCase{"LANGUAGE C", {{"LANGUAGE", "C"}, {"LANG", "en_US.UTF-8"}}, Language::Chinese},
+        ChoiceCase{"LANGUAGE C alone", {{"LANGUAGE", "C"}}, Language::Chinese},
+        ChoiceCase{"LANGUAGE POSIX after a language without a catalogue", {{"LANGUAGE", "de:POSIX:en"}}, Language::Chinese}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(LanguageOption, TakesZhAndEnOnly) {

@@ -321,6 +321,45 @@ TEST_F(AvUpgradeTest, SilentAdapterEndsInTheFailureTextWithinABound) {
   EXPECT_EQ(cycle.autoScanSuspended, 0);
 }
 
+// --- the adapter refuses the final request ---
+
+struct FinalCase {
+  const char* name;
+  std::uint8_t chipCode;
+  std::uint8_t deviceBlockCode;
+  std::uint16_t finalRequest;  // COMMIT_MODULES or START_IMAGE
+};
+
+class AvUpgradeFinalRefused : public AvUpgradeTest, public ::testing::WithParamInterface<FinalCase> {};
+
+TEST_P(AvUpgradeFinalRefused, RoadFailsSaysSoAndGoesNoFurther) {
+  const FinalCase& c = GetParam();
+  localConfig = av(1, c.chipCode);
+  localConfig.deviceBlockCode = c.deviceBlockCode;
+  localConfig.faults.transfer.refuseFinal = true;
+  start({nic(0, localConfig)});
+  write_files();
+  const Run run = run_upgrade();
+  EXPECT_EQ(run.outcome.result, AvUpgradeResult::Failed);
+  EXPECT_EQ(notices(), std::vector<std::string>{texts::kUpgradeFailed});
+  EXPECT_EQ(net.notice.shown.at(0).caption, "错误");
+  EXPECT_EQ(sent_of(c.finalRequest), 1u);
+  // Neither the wait for the adapter nor the factory reset of a finished upgrade follows.
+  EXPECT_EQ(sent_of(0xA07C), 0u);
+  for (const AvUpgradeProgress& report : run.reports) {
+    EXPECT_NE(report.stage, AvUpgradeStage::Settling);
+    EXPECT_NE(report.stage, AvUpgradeStage::Restoring);
+  }
+  ASSERT_FALSE(run.reports.empty());
+  EXPECT_LT(run.reports.back().transfer.frame, run.reports.back().transfer.frames) << "the final request counted";
+  EXPECT_EQ(cycle.autoScanSuspended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AvUpgradeFinalRefused,
+                         ::testing::Values(FinalCase{"commit_modules", 1, 0, 0xA028},
+                                           FinalCase{"start_image", 2, 16, 0xA00C}),
+                         test::CaseName());
+
 // --- cancel ---
 
 TEST_F(AvUpgradeTest, CancelMidTransferSendsNothingMore) {

@@ -35,6 +35,25 @@ TEST(QualityText, BandsOfTheRateOnItsTypesScale) {
   EXPECT_EQ(row_icon(1), 0);
 }
 
+TEST(QualityText, EveryBandEdgeOfEveryScale) {
+  // The lower edges of the bands 20-40% .. 80-100% and of the wrap to 0-20%, per type:
+  // a fifth of the scale apart, the first at a twentieth of it.
+  struct Scale {
+    std::int32_t type;
+    double edges[5];
+  };
+  const char* const bands[] = {"0-20%", "20-40%", "40-60%", "60-80%", "80-100%", "0-20%"};
+  for (const Scale& scale : {Scale{0, {0.7, 4.2, 7.7, 11.2, 14.7}}, Scale{1, {0.7, 4.2, 7.7, 11.2, 14.7}},
+                             Scale{2, {4.25, 25.5, 46.75, 68, 89.25}}, Scale{4, {10, 60, 110, 160, 210}},
+                             Scale{5, {25, 150, 275, 400, 525}}}) {
+    for (int band = 0; band < 5; ++band) {
+      const double edge = scale.edges[band];
+      EXPECT_EQ(quality_text(edge - 0.01, scale.type), bands[band]) << "below " << edge << ", type " << scale.type;
+      EXPECT_EQ(quality_text(edge + 0.01, scale.type), bands[band + 1]) << "above " << edge << ", type " << scale.type;
+    }
+  }
+}
+
 TEST(DeviceListColumns, PasswordColumnByTheColumnsShown) {
   EXPECT_EQ((DeviceListColumns{true, true}).password_column(), 4);
   EXPECT_EQ((DeviceListColumns{false, true}).password_column(), 3);
