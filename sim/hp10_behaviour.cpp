@@ -340,13 +340,17 @@ void Hp10Behaviour::loader_command(const Frame& request, const hp10::Entry& entr
       if (local.next_chunk_fails()) status = local.config().faults.errorStatus;
       else if (length > kMaxLoaderChunk || f.size() < 30u + length) status = 1;
       else sim::write_module(writes.loaderModules[module], offset, f.subspan(30, length));
+      // Confirmed but stored wrong: only the checksum the loader computes shows it.
+      if (status == 0 && length > 0 && local.transfer_requests() == local.config().faults.transfer.corruptWrite)
+        writes.loaderModules[module][offset] ^= 0xFF;
       break;
     }
     case kCommit:
     case kVerify:
       if (f.size() < 24) return;
       put_be32(reply + 4, get_be32(f.data() + 20));
-      if (code == kCommit) writes.loaderCommits.push_back(get_be32(f.data() + 20));
+      if (code == kCommit && local.config().faults.transfer.refuseFinal) status = 1;
+      else if (code == kCommit) writes.loaderCommits.push_back(get_be32(f.data() + 20));
       break;
     case kChecksum: {
       if (f.size() < 28) return;

@@ -51,7 +51,8 @@ TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::st
   if (!object.is_object()) throw ScenarioError(where + ": must be an object");
   for (const auto& item : object.items())
     if (item.key() != "lateRequest" && item.key() != "repeatRequest" && item.key() != "lateMs" &&
-        item.key() != "silentAfter" && item.key() != "strayConfirmations" && item.key() != "refuseFinal")
+        item.key() != "silentAfter" && item.key() != "strayConfirmations" && item.key() != "refuseFinal" &&
+        item.key() != "corruptWrite")
       throw ScenarioError(where + ": unknown field \"" + item.key() + "\"");
   TransferFaults f;
   f.lateRequest = scenario_field(object, "lateRequest", where, f.lateRequest);
@@ -60,6 +61,7 @@ TransferFaults parse_transfer_faults(const nlohmann::json& object, const std::st
   f.silentAfter = scenario_field(object, "silentAfter", where, f.silentAfter);
   f.strayConfirmations = scenario_field(object, "strayConfirmations", where, f.strayConfirmations);
   f.refuseFinal = scenario_field(object, "refuseFinal", where, f.refuseFinal);
+  f.corruptWrite = scenario_field(object, "corruptWrite", where, f.corruptWrite);
   return f;
 }
 

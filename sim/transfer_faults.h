@@ -16,9 +16,13 @@
 //                                                     length reaching the end, and a
 //                                                     COMMIT_MODULES and a RESTORE_DEFAULTS
 //                                                     confirmation besides
-//   "transfer": {"refuseFinal": true}                 COMMIT_MODULES and START_IMAGE are
+//   "transfer": {"refuseFinal": true}                 COMMIT_MODULES and START_IMAGE (and
+//                                                     the Turbo loader's commit) are
 //                                                     answered with status 1 (failed) and
 //                                                     change nothing
+//   "transfer": {"corruptWrite": 2}                   (Turbo loader) the module write of
+//                                                     request 2 is confirmed, but its first
+//                                                     byte is stored inverted
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,6 +40,7 @@ struct TransferFaults {
   std::uint32_t silentAfter = 0;
   bool strayConfirmations = false;
   bool refuseFinal = false;
+  std::uint32_t corruptWrite = 0;
 };
 
 // Throws ScenarioError naming the field for an unknown field or a bad value.

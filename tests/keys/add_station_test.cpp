@@ -110,6 +110,23 @@ TEST_F(AvAddTest, AnNmkThatCannotBeReadIsNeverWrittenBack) {
   expect_cycle_running();
 }
 
+// A local adapter that confirms the throw-away key but does not take it would still list
+// its own network: none of its members may be taken for the new adapter.
+TEST_F(AvAddTest, ALocalAdapterThatKeepsItsKeyEndsTheAdd) {
+  bring_up_network(1, 0);
+  local().faults().keyDelayMs = 600'000;
+
+  const AddDeviceResult result = add(fresh.devicePassword);
+
+  EXPECT_EQ(result.added, 0);
+  EXPECT_TRUE(noticed("设置本地设备超时."));
+  EXPECT_EQ(pageState.pendingMac, kZeroMac);
+  EXPECT_NE(pageState.pendingName, kNewName);
+  EXPECT_EQ(d.state.addingDevice, 0);
+  EXPECT_EQ(key_of(member.mac), privateKey);
+  expect_cycle_running();
+}
+
 TEST_F(AvAddTest, TwoStationsWithOneDeviceKeyEndAfterThreePasses) {
   auto twin = av_with_password(10, "NEWA-DAPT-ERPA-SS09");
   bring_up_network(1, 0, {twin});

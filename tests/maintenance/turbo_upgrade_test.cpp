@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/bytes.h"
@@ -179,6 +180,36 @@ TEST_F(TurboUpgradeTest, OnlyATurboAdapterIsUpgradedHere) {
   EXPECT_EQ(notices(), std::vector<std::string>{texts::kCannotUpgrade});
   EXPECT_EQ(sent().size(), before);
 }
+
+// The adapter spoils the upgrade after taking the chunks: it refuses the commit, or it
+// stored a chunk wrong (only the checksum it computes shows that). The road fails with its
+// text, never says it succeeded, and does not restart the adapter into what it holds.
+struct SpoiltCase {
+  const char* name;
+  void (*fault)(sim::TransferFaults&);
+  const char* text;
+};
+
+class TurboSpoilt : public TurboUpgradeTest, public ::testing::WithParamInterface<SpoiltCase> {};
+
+TEST_P(TurboSpoilt, FailsWithItsTextNeverWithSuccess) {
+  GetParam().fault(localConfig.faults.transfer);
+  start({nic(0, localConfig)});
+  EXPECT_EQ(upgrade(write_file("fw.img", image), {}), 0);
+  const std::vector<std::string> shown = notices();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), GetParam().text);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(texts::kTurboUpgradeSucceeded)), 0);
+  EXPECT_EQ(writes().hardwareResets, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TurboSpoilt,
+    ::testing::Values(SpoiltCase{"commit_refused", [](sim::TransferFaults& f) { f.refuseFinal = true; },
+                                 texts::kCommitFailed},
+                      SpoiltCase{"chunk_stored_wrong", [](sim::TransferFaults& f) { f.corruptWrite = 2; },
+                                 texts::kImageVerificationFailed}),
+    test::CaseName());
 
 TEST(LoaderChecksum, CompletesTheLastWordWithZeros) {
   const Bytes data{0x01, 0x02, 0x03, 0x04, 0x05};
