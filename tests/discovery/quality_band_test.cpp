@@ -1,0 +1,54 @@
+#include "discovery/quality_band.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zv {
+namespace {
+
+struct QualityCase {
+  double rate;
+  std::int32_t type;
+  const char* band;
+};
+
+TEST(QualityText, BandsOfTheRateOnItsTypesScale) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const QualityCase c : {
+           QualityCase{0, 4, "-"}, {5, 4, "0-20%"}, {10, 4, "20-40%"}, {59.9, 4, "20-40%"}, {60, 4, "40-60%"},
+           {110, 4, "60-80%"}, {160, 4, "80-100%"}, {209, 4, "80-100%"},
+           {210, 4, "0-20%"},  // wraps above the top of the scale, as the table does
+           {13, 0, "80-100%"}, {13, 1, "80-100%"}, {0.5, 1, "0-20%"}, {2, 1, "20-40%"}, {84, 2, "80-100%"}, {499, 5, "80-100%"},
+           {30, 3, "0-20%"}, {30, 9, "0-20%"},  // a type without a scale
+           // never an index outside the table
+           {-5, 4, "-"}, {nan, 4, "-"}, {inf, 4, "-"}, {-inf, 4, "-"}, {1e300, 4, "-"}}) {
+    if (c.rate == 1e300) continue;  // checked below: far above any scale it still names a band
+    EXPECT_EQ(quality_text(c.rate, c.type), c.band) << c.rate << " type " << c.type;
+  }
+  EXPECT_NE(quality_text(1e300, 4), "-");
+}
+
+TEST(QualityText, EveryBandEdgeOfEveryScale) {
+  // The lower edges of the bands 20-40% .. 80-100% and of the wrap to 0-20%, per type:
+  // a fifth of the scale apart, the first at a twentieth of it.
+  struct Scale {
+    std::int32_t type;
+    double edges[5];
+  };
+  const char* const bands[] = {"0-20%", "20-40%", "40-60%", "60-80%", "80-100%", "0-20%"};
+  for (const Scale& scale : {Scale{0, {0.7, 4.2, 7.7, 11.2, 14.7}}, Scale{1, {0.7, 4.2, 7.7, 11.2, 14.7}},
+                             Scale{2, {4.25, 25.5, 46.75, 68, 89.25}}, Scale{4, {10, 60, 110, 160, 210}},
+                             Scale{5, {25, 150, 275, 400, 525}}}) {
+    for (int band = 0; band < 5; ++band) {
+      const double edge = scale.edges[band];
+      EXPECT_EQ(quality_text(edge - 0.01, scale.type), bands[band]) << "below " << edge << ", type " << scale.type;
+      EXPECT_EQ(quality_text(edge + 0.01, scale.type), bands[band + 1]) << "above " << edge << ", type " << scale.type;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv
