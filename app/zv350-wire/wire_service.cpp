@@ -1,9 +1,11 @@
 #include "wire_service.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "wire/frame_rules.h"
 #include "wire/interface_list.h"
@@ -13,6 +15,16 @@ namespace {
 
 // Frames taken from one interface before the client's requests are looked at again.
 constexpr int kFramesPerTurn = 32;
+// How long the loop stays awake after a frame went out (for its answer) and after the
+// first answer was handed over (for the client's next request). Longer than an answer on
+// a local wire takes, short enough that a silent station costs little CPU.
+constexpr std::uint64_t kAwakeNs = 150'000;
+
+std::uint64_t now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
 
 wire::SendResult result_of(SendVerdict verdict) {
   switch (verdict) {
@@ -24,11 +36,15 @@ wire::SendResult result_of(SendVerdict verdict) {
       return wire::SendResult::NotManagement;
     case SendVerdict::GroupSource:
       return wire::SendResult::GroupSource;
+    case SendVerdict::ForeignSource:
+      return wire::SendResult::ForeignSource;
   }
   return wire::SendResult::NotManagement;
 }
 
 }  // namespace
+
+void WireService::keep_awake() { awakeUntilNs_ = now_ns() + kAwakeNs; }
 
 int WireService::run() {
   if (!reply(wire::HelloReply{wire::kProtocolVersion, holdsCapability_})) return kClientLost;
@@ -42,14 +58,21 @@ int WireService::run() {
       handleOf[count] = h;
       fds[count++] = {sockets_[h].fd(), POLLIN, 0};
     }
-    if (poll(fds, count, -1) < 0) {
+    const bool awake = now_ns() < awakeUntilNs_;
+    const int ready = poll(fds, count, awake ? 0 : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return kClientLost;
     }
+    if (ready == 0) {
+      // Awake with nothing to do: let a process that shares this CPU (the client, the
+      // far end) run first.
+      sched_yield();
+      continue;
+    }
     for (nfds_t i = 1; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      const Step step = deliver_frames(handleOf[i]);
-      if (step == Step::Lost) return kClientLost;
+      if (deliver_frames(handleOf[i]) == Step::Lost) return kClientLost;
     }
     if (fds[0].revents != 0) {
       switch (serve_request()) {
@@ -89,54 +112,74 @@ WireService::Step WireService::handle(const wire::Request& request) {
     }
     return reply(listing) ? Step::Continue : Step::Lost;
   }
-  if (const auto* open = std::get_if<wire::OpenRequest>(&request)) {
-    wire::OpenedReply answer;
-    std::string detail;
-    std::uint8_t free = wire::kNoHandle;
-    for (std::uint8_t h = 0; h < wire::kMaxHandles && free == wire::kNoHandle; ++h)
-      if (!sockets_[h].open()) free = h;
-    if (!holdsCapability_) {
-      answer.status = wire::OpenStatus::WithoutCapability;
-    } else if (free == wire::kNoHandle) {
-      answer.status = wire::OpenStatus::TooManyOpen;
-    } else {
-      PacketSocket socket(std::string(open->name), answer.status, detail);
-      if (socket.open()) {
-        sockets_[free] = std::move(socket);
-        answer.handle = free;
-      }
-    }
-    if (detail.size() > wire::kMaxDetailLength) detail.resize(wire::kMaxDetailLength);
-    answer.detail = detail;
-    return reply(answer) ? Step::Continue : Step::Lost;
-  }
-  if (const auto* send = std::get_if<wire::SendRequest>(&request)) {
-    wire::NotSentReply answer{send->handle, result_of(send_verdict(send->frame))};
-    if (answer.result == wire::SendResult::Sent) {
-      if (!sockets_[send->handle].open())
-        answer.result = wire::SendResult::NotOpen;
-      else if (!sockets_[send->handle].send(send->frame))
-        answer.result = wire::SendResult::Failed;
-    }
-    if (answer.result == wire::SendResult::Sent) return Step::Continue;
-    return reply(answer) ? Step::Continue : Step::Lost;
-  }
+  if (const auto* request_ = std::get_if<wire::OpenRequest>(&request)) return open(*request_);
+  if (const auto* request_ = std::get_if<wire::SendRequest>(&request)) return send(*request_);
   const auto& close = std::get<wire::CloseRequest>(request);
   sockets_[close.handle] = PacketSocket();
+  awaitingClose_[close.handle] = false;
   return Step::Continue;
+}
+
+WireService::Step WireService::open(const wire::OpenRequest& request) {
+  wire::OpenedReply answer;
+  std::string detail;
+  std::uint8_t free = wire::kNoHandle;
+  for (std::uint8_t h = 0; h < wire::kMaxHandles && free == wire::kNoHandle; ++h)
+    if (!sockets_[h].open() && !awaitingClose_[h]) free = h;
+  if (!holdsCapability_) {
+    answer.status = wire::OpenStatus::WithoutCapability;
+  } else if (free == wire::kNoHandle) {
+    answer.status = wire::OpenStatus::TooManyOpen;
+  } else {
+    PacketSocket socket(std::string(request.name), answer.status, detail);
+    if (socket.open()) {
+      sockets_[free] = std::move(socket);
+      answer.handle = free;
+    }
+  }
+  if (detail.size() > wire::kMaxDetailLength) detail.resize(wire::kMaxDetailLength);
+  answer.detail = detail;
+  return reply(answer) ? Step::Continue : Step::Lost;
+}
+
+WireService::Step WireService::send(const wire::SendRequest& request) {
+  const PacketSocket& socket = sockets_[request.handle];
+  wire::NotSentReply answer{request.handle, result_of(send_verdict(request.frame))};
+  MacAddress own{};
+  if (answer.result == wire::SendResult::Sent) {
+    if (!socket.open())
+      answer.result = wire::SendResult::NotOpen;
+    else if (!socket.own_address(own))
+      answer.result = wire::SendResult::Failed;  // its interface is gone: Closed follows
+    else if (const SendVerdict verdict = send_verdict(request.frame, own); verdict != SendVerdict::Allowed)
+      answer.result = result_of(verdict);
+    else if (!socket.send(request.frame))
+      answer.result = wire::SendResult::Failed;
+  }
+  if (answer.result == wire::SendResult::Sent) {
+    keep_awake();
+    exchangeOutstanding_ = true;
+    return Step::Continue;
+  }
+  return reply(answer) ? Step::Continue : Step::Lost;
+}
+
+WireService::Step WireService::lose(std::uint8_t handle, wire::CloseReason reason) {
+  sockets_[handle] = PacketSocket();
+  awaitingClose_[handle] = true;
+  return reply(wire::ClosedEvent{handle, reason}) ? Step::Continue : Step::Lost;
 }
 
 WireService::Step WireService::deliver_frames(std::uint8_t handle) {
   for (int i = 0; i < kFramesPerTurn; ++i) {
     std::size_t length = 0;
     std::uint64_t arrival = 0;
-    switch (sockets_[handle].receive(frame_, length, arrival)) {
+    int error = 0;
+    switch (sockets_[handle].receive(frame_, length, arrival, error)) {
       case PacketSocket::Read::Empty:
         return Step::Continue;
       case PacketSocket::Read::Failed:
-        // The interface went away; the client learns it when a send fails.
-        sockets_[handle] = PacketSocket();
-        return Step::Continue;
+        return lose(handle, sockets_[handle].loss_reason(error));
       case PacketSocket::Read::Skipped:
         continue;
       case PacketSocket::Read::Frame:
@@ -148,6 +191,11 @@ WireService::Step WireService::deliver_frames(std::uint8_t handle) {
     // A client that does not keep up loses frames, as a full capture buffer would.
     const ssize_t sent = ::send(client_, out_.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return Step::Lost;
+    // The answer of an exchange: its client's next request may follow at once.
+    if (exchangeOutstanding_) {
+      exchangeOutstanding_ = false;
+      keep_awake();
+    }
   }
   return Step::Continue;
 }

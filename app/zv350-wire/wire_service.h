@@ -2,6 +2,13 @@
 // The helper's loop: answers its client's requests in order and hands over every management
 // frame that arrives on an open interface, until the client closes the socket. A malformed
 // request ends it at once, with nothing sent.
+//
+// A handle the helper closes by itself (its interface went down or away, its socket
+// failed) is told to the client with Closed and keeps its number until the client closes
+// it. While an exchange is outstanding (a frame went out and its answer may come, or an
+// answer was handed over and the client's next request may follow) the loop looks for
+// work without sleeping for a short while: waking a sleeping process costs more than the
+// exchange itself. Otherwise it sleeps until there is work.
 
 #include <array>
 #include <cstdint>
@@ -28,13 +35,22 @@ class WireService {
   enum class Step { Continue, End, Malformed, Lost };
   Step serve_request();
   Step handle(const wire::Request& request);
+  Step open(const wire::OpenRequest& request);
+  Step send(const wire::SendRequest& request);
   Step deliver_frames(std::uint8_t handle);
+  // Closes `handle` for its own reason and tells the client.
+  Step lose(std::uint8_t handle, wire::CloseReason reason);
   // Sends a reply, waiting while the client's queue is full; false when the client is gone.
   bool reply(const wire::Reply& reply);
+  void keep_awake();
 
   int client_;
   bool holdsCapability_;
   std::array<PacketSocket, wire::kMaxHandles> sockets_;
+  // Closed by the helper, its number kept until the client's Close.
+  std::array<bool, wire::kMaxHandles> awaitingClose_{};
+  std::uint64_t awakeUntilNs_ = 0;  // no sleep before this (monotonic clock)
+  bool exchangeOutstanding_ = false;
   std::array<std::uint8_t, wire::kMaxMessage + 1> in_{};
   std::array<std::uint8_t, wire::kMaxMessage> out_{};
   std::array<std::uint8_t, wire::kMaxDeliveredFrame + 1> frame_{};
