@@ -41,12 +41,19 @@ using namespace zv::bench;
 
 namespace {
 
+// Byte 16 of a request that asks for its answer a millisecond late, as an adapter on the
+// mains would give it.
+constexpr std::size_t kSlowAt = 16;
+constexpr std::uint8_t kSlow = 0x5D;
+constexpr int kSlowExchanges = 200;
+
 // Answers every 0x88E1 frame addressed to the peer with a 64-byte frame back, until killed.
 [[noreturn]] void respond(int fd, const MacAddress& self) {
   std::uint8_t frame[2048];
   for (;;) {
     const long n = test::raw_receive(fd, frame, sizeof frame, 50);
     if (n < 14 || get_be16(frame + 12) != 0x88E1 || !std::equal(self.begin(), self.end(), frame)) continue;
+    if (n > static_cast<long>(kSlowAt) && frame[kSlowAt] == kSlow) usleep(1000);
     std::uint8_t answer[64] = {};
     std::copy(frame + 6, frame + 12, answer);
     std::copy(self.begin(), self.end(), answer + 6);
@@ -90,6 +97,8 @@ struct Timings {
   double transferMs;
   double cpuPerExchangeUs;  // this process and the helper together
   double helperCpuPerExchangeUs;
+  double slowRoundTripUs;  // median, the far end answering a millisecond late
+  double slowCpuPerExchangeUs;
 };
 
 Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, int exchanges, std::uint32_t base,
@@ -104,9 +113,10 @@ Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, in
   if (helperPid > 0) pin(helperPid, placement.helperCpu);
   std::uint8_t buffer[1514];
   int length = 0;
-  auto exchange = [&](std::size_t size, std::uint32_t sequence) {
+  auto exchange = [&](std::size_t size, std::uint32_t sequence, bool slow = false) {
     auto frame = test::make_frame(veth.peerMac, veth.programMac, 0x88E1, size);
     put_le32(frame.data() + 20, sequence);
+    if (slow) frame[kSlowAt] = kSlow;
     transport.send_frame(0, frame.data(), frame.size());
     const auto deadline = clock.deadline_after_ms(1000);
     while (!clock.reached(deadline)) {
@@ -133,9 +143,20 @@ Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, in
   const double count = exchanges + 1024;
   const double helperUs = helperPid > 0 ? static_cast<double>(cpu_ns(helperPid) - helperBefore) / 1000 : 0;
   const double ownUs = static_cast<double>(cpu_ns(getpid()) - ownBefore) / 1000;
+
+  const std::uint64_t ownBeforeSlow = cpu_ns(getpid());
+  const std::uint64_t helperBeforeSlow = helperPid > 0 ? cpu_ns(helperPid) : 0;
+  std::vector<double> slowSamples;
+  for (int i = 0; i < kSlowExchanges; ++i) {
+    const auto t = Steady::now();
+    if (!exchange(64, base + 300000 + static_cast<std::uint32_t>(i), true)) std::printf("lost slow exchange %d\n", i);
+    slowSamples.push_back(micros(Steady::now() - t));
+  }
+  const std::uint64_t slowNs = cpu_ns(getpid()) - ownBeforeSlow + (helperPid > 0 ? cpu_ns(helperPid) - helperBeforeSlow : 0);
   transport.close_all_nics();
   pin(0, -1);
-  return {stats_of(samples), transfer, (ownUs + helperUs) / count, helperUs / count};
+  return {stats_of(samples), transfer, (ownUs + helperUs) / count, helperUs / count, stats_of(slowSamples).median,
+          static_cast<double>(slowNs) / 1000 / kSlowExchanges};
 }
 
 // The helper's CPU time (µs) over `ms` while a handle is open and nothing is outstanding.
@@ -190,6 +211,10 @@ int main(int argc, char** argv) {
       if (first || run.cpuPerExchangeUs < kept.cpuPerExchangeUs) {
         kept.cpuPerExchangeUs = run.cpuPerExchangeUs;
         kept.helperCpuPerExchangeUs = run.helperCpuPerExchangeUs;
+      }
+      if (first || run.slowCpuPerExchangeUs < kept.slowCpuPerExchangeUs) {
+        kept.slowCpuPerExchangeUs = run.slowCpuPerExchangeUs;
+        kept.slowRoundTripUs = run.slowRoundTripUs;
       }
     };
     for (std::size_t p = 0; p < kCount; ++p) {
@@ -251,6 +276,12 @@ int main(int argc, char** argv) {
   for (std::size_t p = 0; p < kCount; ++p)
     std::printf("  %-13s %9.1f %9.1f %16.1f\n", kPlacements[p].name, direct[p].cpuPerExchangeUs,
                 helper[p].cpuPerExchangeUs, helper[p].helperCpuPerExchangeUs);
+  std::printf("the far end answering 1 ms late, %d exchanges: median round trip and CPU per exchange (microseconds)\n",
+              kSlowExchanges);
+  std::printf("  %-13s %18s %18s\n", "placement", "libpcap rt / cpu", "helper rt / cpu");
+  for (std::size_t p = 0; p < kCount; ++p)
+    std::printf("  %-13s %9.1f / %-6.1f %9.1f / %-6.1f\n", kPlacements[p].name, direct[p].slowRoundTripUs,
+                direct[p].slowCpuPerExchangeUs, helper[p].slowRoundTripUs, helper[p].slowCpuPerExchangeUs);
   std::printf("helper CPU time over 1 s with a handle open and nothing outstanding: %.0f microseconds\n", idleUs);
   std::printf("zv350ctl scan (a scan and one cycle, av-home), median of %d (ms)\n", scans);
   std::printf("  libpcap direct : %8.1f\n  wire helper    : %8.1f   ratio %.2f (goal: <= 1.3)\n", median_ms(scanDirect),

@@ -39,7 +39,8 @@ void check_request(const wire::Request& request) {
       violated("a frame allowed that the rules forbid");
     // The source rule: allowed from the frame's own source exactly when the frame rules
     // allow it and that source is not zero; never from any other address.
-    const zv::MacAddress source = zv::mac_at(send->frame.data() + 6);
+    zv::MacAddress source{};
+    if (send->frame.size() >= 12) source = zv::mac_at(send->frame.data() + 6);
     zv::MacAddress other = source;
     other[5] ^= 0x01;
     const bool fromOwn = zv::send_verdict(send->frame, source) == zv::SendVerdict::Allowed;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "wire/exchange_wait.h"
 #include "wire/frame_rules.h"
 #include "wire/interface_list.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 // Frames taken from one interface before the client's requests are looked at again.
 constexpr int kFramesPerTurn = 32;
-// How long the loop stays awake after a frame went out (for its answer) and after the
-// first answer was handed over (for the client's next request). Longer than an answer on
-// a local wire takes, short enough that a silent station costs little CPU.
-constexpr std::uint64_t kAwakeNs = 150'000;
-
-std::uint64_t now_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 wire::SendResult result_of(SendVerdict verdict) {
   switch (verdict) {
@@ -44,7 +35,12 @@ wire::SendResult result_of(SendVerdict verdict) {
 
 }  // namespace
 
-void WireService::keep_awake() { awakeUntilNs_ = now_ns() + kAwakeNs; }
+void WireService::outstanding(Outstanding what, wire::AwakeChoice& choice) {
+  const std::uint64_t now = wire::monotonic_ns();
+  outstanding_ = what;
+  outstandingSinceNs_ = now;
+  awakeUntilNs_ = choice.stay_awake() ? now + wire::kExchangeAwakeNs : 0;
+}
 
 int WireService::run() {
   if (!reply(wire::HelloReply{wire::kProtocolVersion, holdsCapability_})) return kClientLost;
@@ -58,7 +54,7 @@ int WireService::run() {
       handleOf[count] = h;
       fds[count++] = {sockets_[h].fd(), POLLIN, 0};
     }
-    const bool awake = now_ns() < awakeUntilNs_;
+    const bool awake = wire::monotonic_ns() < awakeUntilNs_;
     const int ready = poll(fds, count, awake ? 0 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -112,8 +108,8 @@ WireService::Step WireService::handle(const wire::Request& request) {
     }
     return reply(listing) ? Step::Continue : Step::Lost;
   }
-  if (const auto* request_ = std::get_if<wire::OpenRequest>(&request)) return open(*request_);
-  if (const auto* request_ = std::get_if<wire::SendRequest>(&request)) return send(*request_);
+  if (const auto* opening = std::get_if<wire::OpenRequest>(&request)) return open(*opening);
+  if (const auto* sending = std::get_if<wire::SendRequest>(&request)) return send(*sending);
   const auto& close = std::get<wire::CloseRequest>(request);
   sockets_[close.handle] = PacketSocket();
   awaitingClose_[close.handle] = false;
@@ -157,8 +153,13 @@ WireService::Step WireService::send(const wire::SendRequest& request) {
       answer.result = wire::SendResult::Failed;
   }
   if (answer.result == wire::SendResult::Sent) {
-    keep_awake();
-    exchangeOutstanding_ = true;
+    // The request an answer handed over was waiting for, or one more whose forerunner
+    // got no answer.
+    if (outstanding_ == Outstanding::Request)
+      requestChoice_.ended(outstandingSinceNs_, wire::monotonic_ns());
+    else if (outstanding_ == Outstanding::Answer)
+      answerChoice_.unanswered();
+    outstanding(Outstanding::Answer, answerChoice_);
     return Step::Continue;
   }
   return reply(answer) ? Step::Continue : Step::Lost;
@@ -192,9 +193,9 @@ WireService::Step WireService::deliver_frames(std::uint8_t handle) {
     const ssize_t sent = ::send(client_, out_.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return Step::Lost;
     // The answer of an exchange: its client's next request may follow at once.
-    if (exchangeOutstanding_) {
-      exchangeOutstanding_ = false;
-      keep_awake();
+    if (outstanding_ == Outstanding::Answer) {
+      answerChoice_.ended(outstandingSinceNs_, wire::monotonic_ns());
+      outstanding(Outstanding::Request, requestChoice_);
     }
   }
   return Step::Continue;

@@ -5,16 +5,15 @@
 //
 // A handle the helper closes by itself (its interface went down or away, its socket
 // failed) is told to the client with Closed and keeps its number until the client closes
-// it. While an exchange is outstanding (a frame went out and its answer may come, or an
-// answer was handed over and the client's next request may follow) the loop looks for
-// work without sleeping for a short while: waking a sleeping process costs more than the
-// exchange itself. Otherwise it sleeps until there is work.
+// it. While an exchange is outstanding the loop stays awake (wire/exchange_wait.h): after
+// a Send went out, and after the first frame handed over then; otherwise it sleeps.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
 #include "packet_socket.h"
+#include "wire/exchange_wait.h"
 #include "wire/wire_protocol.h"
 
 namespace zv::helper {
@@ -42,15 +41,20 @@ class WireService {
   Step lose(std::uint8_t handle, wire::CloseReason reason);
   // Sends a reply, waiting while the client's queue is full; false when the client is gone.
   bool reply(const wire::Reply& reply);
-  void keep_awake();
+  // What is outstanding now: nothing, the answer to a frame that went out, or the
+  // client's next request after that answer was handed over.
+  enum class Outstanding { Nothing, Answer, Request };
+  void outstanding(Outstanding what, wire::AwakeChoice& choice);
 
   int client_;
   bool holdsCapability_;
   std::array<PacketSocket, wire::kMaxHandles> sockets_;
   // Closed by the helper, its number kept until the client's Close.
   std::array<bool, wire::kMaxHandles> awaitingClose_{};
-  std::uint64_t awakeUntilNs_ = 0;  // no sleep before this (monotonic clock)
-  bool exchangeOutstanding_ = false;
+  Outstanding outstanding_ = Outstanding::Nothing;
+  std::uint64_t outstandingSinceNs_ = 0;  // monotonic clock
+  std::uint64_t awakeUntilNs_ = 0;        // no sleep before this
+  wire::AwakeChoice answerChoice_, requestChoice_;
   std::array<std::uint8_t, wire::kMaxMessage + 1> in_{};
   std::array<std::uint8_t, wire::kMaxMessage> out_{};
   std::array<std::uint8_t, wire::kMaxDeliveredFrame + 1> frame_{};

@@ -28,15 +28,6 @@ constexpr int kAnswerLimitMs = 5000;
 constexpr std::size_t kMaxQueuedFrames = 4096;
 // Messages read in one go before a caller gets its frame.
 constexpr int kDrainLimit = 256;
-// How long after a frame went out a wait looks for its answer without sleeping; as the
-// helper's own (wire_service.cpp).
-constexpr std::uint64_t kAwakeNs = 150'000;
-
-std::uint64_t now_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 LinkState link_state_of(wire::CloseReason reason) {
   switch (reason) {
@@ -291,6 +282,11 @@ void HelperBackend::forget_frames(Slot& slot) {
 void HelperBackend::take_frame(const wire::FrameEvent& event) {
   Slot& slot = slots_[event.handle];
   if (slot.state != Slot::State::Open) return;  // a frame of a handle closed since
+  if (awaitingAnswer_) {
+    awaitingAnswer_ = false;
+    awakeUntilNs_ = 0;
+    answerChoice_.ended(sentAtNs_, wire::monotonic_ns());
+  }
   if (slot.frames.size() >= kMaxQueuedFrames) {
     recycle(std::move(slot.frames.front().bytes));
     slot.frames.pop_front();
@@ -425,7 +421,7 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
     }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Steady::now()).count();
     if (left <= 0) return;
-    if (fd >= 0 && now_ns() < awakeUntil) {
+    if (fd >= 0 && wire::monotonic_ns() < awakeUntil) {
       // An answer is due: look again without sleeping, letting a process that shares
       // this CPU (the helper, the far end) run first.
       sched_yield();
@@ -458,7 +454,10 @@ bool HelperBackend::send_frame(std::uint8_t id, std::uint64_t serial, std::span<
     return false;
   }
   if (!send_request(wire::SendRequest{id, frame})) return false;
-  awakeUntilNs_ = now_ns() + kAwakeNs;
+  if (awaitingAnswer_) answerChoice_.unanswered();
+  awaitingAnswer_ = true;
+  sentAtNs_ = wire::monotonic_ns();
+  awakeUntilNs_ = answerChoice_.stay_awake() ? sentAtNs_ + wire::kExchangeAwakeNs : 0;
   return true;
 }
 
