@@ -81,12 +81,18 @@ struct Placement {
 constexpr Placement kPlacements[] = {
     {"as scheduled", -1, -1}, {"one CPU", 0, 0}, {"two CPUs", 0, 1}};
 
+// Pins `pid` to `cpu`, or (-1) gives it back the CPUs this program was started on (all,
+// unless it was started under taskset).
 void pin(pid_t pid, int cpu) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (cpu < 0) {
-    for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
-  } else {
+  static const cpu_set_t started = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  cpu_set_t set = started;
+  if (cpu >= 0) {
+    CPU_ZERO(&set);
     CPU_SET(cpu, &set);
   }
   sched_setaffinity(pid, sizeof set, &set);
@@ -99,6 +105,7 @@ struct Timings {
   double helperCpuPerExchangeUs;
   double slowRoundTripUs;  // median, the far end answering a millisecond late
   double slowCpuPerExchangeUs;
+  double slowHelperCpuPerExchangeUs;
 };
 
 Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, int exchanges, std::uint32_t base,
@@ -152,11 +159,12 @@ Timings run_exchanges(CaptureBackend& backend, const test::VethNetwork& veth, in
     if (!exchange(64, base + 300000 + static_cast<std::uint32_t>(i), true)) std::printf("lost slow exchange %d\n", i);
     slowSamples.push_back(micros(Steady::now() - t));
   }
-  const std::uint64_t slowNs = cpu_ns(getpid()) - ownBeforeSlow + (helperPid > 0 ? cpu_ns(helperPid) - helperBeforeSlow : 0);
+  const std::uint64_t slowHelperNs = helperPid > 0 ? cpu_ns(helperPid) - helperBeforeSlow : 0;
+  const std::uint64_t slowNs = cpu_ns(getpid()) - ownBeforeSlow + slowHelperNs;
   transport.close_all_nics();
   pin(0, -1);
   return {stats_of(samples), transfer, (ownUs + helperUs) / count, helperUs / count, stats_of(slowSamples).median,
-          static_cast<double>(slowNs) / 1000 / kSlowExchanges};
+          static_cast<double>(slowNs) / 1000 / kSlowExchanges, static_cast<double>(slowHelperNs) / 1000 / kSlowExchanges};
 }
 
 // The helper's CPU time (µs) over `ms` while a handle is open and nothing is outstanding.
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
       }
       if (first || run.slowCpuPerExchangeUs < kept.slowCpuPerExchangeUs) {
         kept.slowCpuPerExchangeUs = run.slowCpuPerExchangeUs;
+        kept.slowHelperCpuPerExchangeUs = run.slowHelperCpuPerExchangeUs;
         kept.slowRoundTripUs = run.slowRoundTripUs;
       }
     };
@@ -278,10 +287,11 @@ int main(int argc, char** argv) {
                 helper[p].cpuPerExchangeUs, helper[p].helperCpuPerExchangeUs);
   std::printf("the far end answering 1 ms late, %d exchanges: median round trip and CPU per exchange (microseconds)\n",
               kSlowExchanges);
-  std::printf("  %-13s %18s %18s\n", "placement", "libpcap rt / cpu", "helper rt / cpu");
+  std::printf("  %-13s %18s %18s %16s\n", "placement", "libpcap rt / cpu", "helper rt / cpu", "of which helper");
   for (std::size_t p = 0; p < kCount; ++p)
-    std::printf("  %-13s %9.1f / %-6.1f %9.1f / %-6.1f\n", kPlacements[p].name, direct[p].slowRoundTripUs,
-                direct[p].slowCpuPerExchangeUs, helper[p].slowRoundTripUs, helper[p].slowCpuPerExchangeUs);
+    std::printf("  %-13s %9.1f / %-6.1f %9.1f / %-6.1f %16.1f\n", kPlacements[p].name, direct[p].slowRoundTripUs,
+                direct[p].slowCpuPerExchangeUs, helper[p].slowRoundTripUs, helper[p].slowCpuPerExchangeUs,
+                helper[p].slowHelperCpuPerExchangeUs);
   std::printf("helper CPU time over 1 s with a handle open and nothing outstanding: %.0f microseconds\n", idleUs);
   std::printf("zv350ctl scan (a scan and one cycle, av-home), median of %d (ms)\n", scans);
   std::printf("  libpcap direct : %8.1f\n  wire helper    : %8.1f   ratio %.2f (goal: <= 1.3)\n", median_ms(scanDirect),

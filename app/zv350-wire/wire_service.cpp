@@ -1,8 +1,8 @@
 #include "wire_service.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -35,11 +35,10 @@ wire::SendResult result_of(SendVerdict verdict) {
 
 }  // namespace
 
-void WireService::outstanding(Outstanding what, wire::AwakeChoice& choice) {
+void WireService::stay_awake(bool wanted) {
   const std::uint64_t now = wire::monotonic_ns();
-  outstanding_ = what;
-  outstandingSinceNs_ = now;
-  awakeUntilNs_ = choice.stay_awake() ? now + wire::kExchangeAwakeNs : 0;
+  // The client is our parent: on one CPU with it, staying awake would keep it waiting.
+  awakeUntilNs_ = wanted && cpus_.apart(getppid(), now) ? now + wire::kExchangeAwakeNs : 0;
 }
 
 int WireService::run() {
@@ -60,12 +59,7 @@ int WireService::run() {
       if (errno == EINTR) continue;
       return kClientLost;
     }
-    if (ready == 0) {
-      // Awake with nothing to do: let a process that shares this CPU (the client, the
-      // far end) run first.
-      sched_yield();
-      continue;
-    }
+    if (ready == 0) continue;  // awake, nothing yet
     for (nfds_t i = 1; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (deliver_frames(handleOf[i]) == Step::Lost) return kClientLost;
@@ -153,13 +147,10 @@ WireService::Step WireService::send(const wire::SendRequest& request) {
       answer.result = wire::SendResult::Failed;
   }
   if (answer.result == wire::SendResult::Sent) {
-    // The request an answer handed over was waiting for, or one more whose forerunner
-    // got no answer.
-    if (outstanding_ == Outstanding::Request)
-      requestChoice_.ended(outstandingSinceNs_, wire::monotonic_ns());
-    else if (outstanding_ == Outstanding::Answer)
-      answerChoice_.unanswered();
-    outstanding(Outstanding::Answer, answerChoice_);
+    if (outstanding_ == Outstanding::Answer) awakeChoice_.missed();  // its forerunner's never came
+    outstanding_ = Outstanding::Answer;
+    sentNs_ = wire::realtime_ns();
+    stay_awake(awakeChoice_.stay_awake());
     return Step::Continue;
   }
   return reply(answer) ? Step::Continue : Step::Lost;
@@ -194,8 +185,10 @@ WireService::Step WireService::deliver_frames(std::uint8_t handle) {
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return Step::Lost;
     // The answer of an exchange: its client's next request may follow at once.
     if (outstanding_ == Outstanding::Answer) {
-      answerChoice_.ended(outstandingSinceNs_, wire::monotonic_ns());
-      outstanding(Outstanding::Request, requestChoice_);
+      const bool awake = wire::monotonic_ns() < awakeUntilNs_;
+      awakeChoice_.answered(sentNs_, arrival, wire::realtime_ns(), awake);
+      outstanding_ = Outstanding::Request;
+      stay_awake(awakeChoice_.pays());
     }
   }
   return Step::Continue;

@@ -44,7 +44,8 @@ class WireService {
   // What is outstanding now: nothing, the answer to a frame that went out, or the
   // client's next request after that answer was handed over.
   enum class Outstanding { Nothing, Answer, Request };
-  void outstanding(Outstanding what, wire::AwakeChoice& choice);
+  // Stays awake for kExchangeAwakeNs from now when `wanted` and it helps.
+  void stay_awake(bool wanted);
 
   int client_;
   bool holdsCapability_;
@@ -52,9 +53,10 @@ class WireService {
   // Closed by the helper, its number kept until the client's Close.
   std::array<bool, wire::kMaxHandles> awaitingClose_{};
   Outstanding outstanding_ = Outstanding::Nothing;
-  std::uint64_t outstandingSinceNs_ = 0;  // monotonic clock
-  std::uint64_t awakeUntilNs_ = 0;        // no sleep before this
-  wire::AwakeChoice answerChoice_, requestChoice_;
+  std::uint64_t sentNs_ = 0;        // when the last frame went out (realtime clock)
+  std::uint64_t awakeUntilNs_ = 0;  // no sleep before this (monotonic clock)
+  wire::AwakeChoice awakeChoice_;
+  wire::CpuApart cpus_;
   std::array<std::uint8_t, wire::kMaxMessage + 1> in_{};
   std::array<std::uint8_t, wire::kMaxMessage> out_{};
   std::array<std::uint8_t, wire::kMaxDeliveredFrame + 1> frame_{};

@@ -1,7 +1,6 @@
 #include "transport/helper_backend.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -282,11 +281,7 @@ void HelperBackend::forget_frames(Slot& slot) {
 void HelperBackend::take_frame(const wire::FrameEvent& event) {
   Slot& slot = slots_[event.handle];
   if (slot.state != Slot::State::Open) return;  // a frame of a handle closed since
-  if (awaitingAnswer_) {
-    awaitingAnswer_ = false;
-    awakeUntilNs_ = 0;
-    answerChoice_.ended(sentAtNs_, wire::monotonic_ns());
-  }
+
   if (slot.frames.size() >= kMaxQueuedFrames) {
     recycle(std::move(slot.frames.front().bytes));
     slot.frames.pop_front();
@@ -404,7 +399,6 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
   const Steady::time_point deadline = Steady::now() + std::chrono::microseconds(timeout_us);
   for (;;) {
     int fd = -1;
-    std::uint64_t awakeUntil = 0;
     {
       std::lock_guard lock(mutex_);
       if (running()) {
@@ -416,17 +410,10 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
           if (slot == nullptr || slot->state != Slot::State::Open || !slot->frames.empty()) return;
         }
         if (running()) fd = child_.socket.get();
-        awakeUntil = awakeUntilNs_;
       }
     }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Steady::now()).count();
     if (left <= 0) return;
-    if (fd >= 0 && wire::monotonic_ns() < awakeUntil) {
-      // An answer is due: look again without sleeping, letting a process that shares
-      // this CPU (the helper, the far end) run first.
-      sched_yield();
-      continue;
-    }
     const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
     pollfd p{fd, POLLIN, 0};
     // Without a helper there is nothing to wait for but the time.
@@ -453,12 +440,7 @@ bool HelperBackend::send_frame(std::uint8_t id, std::uint64_t serial, std::span<
     slot->sendFailed = false;
     return false;
   }
-  if (!send_request(wire::SendRequest{id, frame})) return false;
-  if (awaitingAnswer_) answerChoice_.unanswered();
-  awaitingAnswer_ = true;
-  sentAtNs_ = wire::monotonic_ns();
-  awakeUntilNs_ = answerChoice_.stay_awake() ? sentAtNs_ + wire::kExchangeAwakeNs : 0;
-  return true;
+  return send_request(wire::SendRequest{id, frame});
 }
 
 LinkState HelperBackend::handle_state(std::uint8_t id, std::uint64_t serial) {

@@ -17,8 +17,6 @@
 // A handle the helper closed by itself (its interface went down or away) is lost: its
 // link_state() says why, it sends and delivers nothing more, and the helper keeps its
 // number until the handle is destroyed, so that no later handle can be mistaken for it.
-// For a short while after a frame went out, waits look for its answer without sleeping
-// (wire/exchange_wait.h); otherwise they sleep.
 
 #include <sys/types.h>
 
@@ -32,7 +30,6 @@
 
 #include "transport/capture_backend.h"
 #include "transport/helper_launch.h"
-#include "wire/exchange_wait.h"
 #include "wire/wire_protocol.h"
 
 namespace zv {
@@ -115,11 +112,6 @@ class HelperBackend final : public CaptureBackend {
   std::map<std::string, MacAddress> addresses_;
   std::array<Slot, wire::kMaxHandles> slots_;
   std::vector<std::vector<std::uint8_t>> spare_;  // frame buffers to reuse
-  // A frame went out and no frame came since; waits do not sleep before awakeUntilNs_.
-  bool awaitingAnswer_ = false;
-  std::uint64_t sentAtNs_ = 0;  // monotonic clock
-  std::uint64_t awakeUntilNs_ = 0;
-  wire::AwakeChoice answerChoice_;
   std::array<std::uint8_t, wire::kMaxMessage + 1> in_{};
   std::array<std::uint8_t, wire::kMaxMessage> out_{};
 };
