@@ -1,6 +1,7 @@
 #include "wire_service.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,8 +38,9 @@ wire::SendResult result_of(SendVerdict verdict) {
 
 void WireService::stay_awake(bool wanted) {
   const std::uint64_t now = wire::monotonic_ns();
-  // The client is our parent: on one CPU with it, staying awake would keep it waiting.
-  awakeUntilNs_ = wanted && cpus_.apart(getppid(), now) ? now + wire::kExchangeAwakeNs : 0;
+  // The client is our parent.
+  awake_ = wanted ? awakeWay_.now(getppid(), now) : wire::Awake::No;
+  awakeUntilNs_ = awake_ != wire::Awake::No ? now + wire::kExchangeAwakeNs : 0;
 }
 
 int WireService::run() {
@@ -59,7 +61,11 @@ int WireService::run() {
       if (errno == EINTR) continue;
       return kClientLost;
     }
-    if (ready == 0) continue;  // awake, nothing yet
+    if (ready == 0) {
+      // Awake, nothing yet: on a CPU shared with the client, let it run first.
+      if (awake_ == wire::Awake::Yielding) sched_yield();
+      continue;
+    }
     for (nfds_t i = 1; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (deliver_frames(handleOf[i]) == Step::Lost) return kClientLost;

@@ -44,7 +44,7 @@ class WireService {
   // What is outstanding now: nothing, the answer to a frame that went out, or the
   // client's next request after that answer was handed over.
   enum class Outstanding { Nothing, Answer, Request };
-  // Stays awake for kExchangeAwakeNs from now when `wanted` and it helps.
+  // Stays awake for kExchangeAwakeNs from now when `wanted` and the machine allows it.
   void stay_awake(bool wanted);
 
   int client_;
@@ -56,7 +56,8 @@ class WireService {
   std::uint64_t sentNs_ = 0;        // when the last frame went out (realtime clock)
   std::uint64_t awakeUntilNs_ = 0;  // no sleep before this (monotonic clock)
   wire::AwakeChoice awakeChoice_;
-  wire::CpuApart cpus_;
+  wire::AwakeWay awakeWay_;
+  wire::Awake awake_ = wire::Awake::No;
   std::array<std::uint8_t, wire::kMaxMessage + 1> in_{};
   std::array<std::uint8_t, wire::kMaxMessage> out_{};
   std::array<std::uint8_t, wire::kMaxDeliveredFrame + 1> frame_{};

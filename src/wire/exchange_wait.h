@@ -5,12 +5,13 @@
 // than the exchange itself, and through the helper an exchange would wake it twice more
 // than a program that sends by itself; so for a bounded while the helper looks for work
 // without sleeping, and its client waits as it would for a frame from the wire. Staying
-// awake pays only where it is noticed at once: not for a far end that answers slowly, not
-// on a CPU so busy that the helper is not running while it stays awake, not where the
-// helper and its client may share one CPU only. With nothing outstanding it sleeps: an
-// idle helper costs no CPU.
+// awake pays only where it is noticed at once and takes a CPU nobody else wants: not for
+// a far end that answers slowly, not on a machine busy with more runnable processes than
+// CPUs (the client and the far end would wait for the CPU it holds). Where the helper and
+// its client share one CPU only, it yields that CPU whenever it finds nothing to do, so
+// that the client runs at once and is then woken without a wake-up of a sleeping CPU.
+// With nothing outstanding it sleeps: an idle helper costs no CPU.
 
-#include <sched.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -64,27 +65,20 @@ inline std::uint64_t monotonic_ns() { return clock_ns(CLOCK_MONOTONIC); }
 // The clock of the kernel's arrival stamps.
 inline std::uint64_t realtime_ns() { return clock_ns(CLOCK_REALTIME); }
 
-// Whether this thread and process `partner` may run on different CPUs, from their CPU
-// affinities (anyone may read them); looked up again at most every 100 ms, so that a
-// taskset of either is followed.
-class CpuApart {
+// How to stay awake now: not at all on a machine with more runnable processes than CPUs
+// besides this one (/proc/loadavg); yielding when this thread and process `partner` may
+// run on one CPU only (their affinities, which anyone may read); else on a CPU of its own.
+// Looked up again at most every 20 ms, so that a taskset or a build that starts is
+// followed.
+enum class Awake { No, Yielding, Alone };
+class AwakeWay {
  public:
-  bool apart(pid_t partner, std::uint64_t nowNs) {
-    if (nowNs < nextLookNs_ && partner == partner_) return apart_;
-    partner_ = partner;
-    nextLookNs_ = nowNs + kLookEveryNs;
-    cpu_set_t own, theirs;
-    if (sched_getaffinity(0, sizeof own, &own) != 0 || sched_getaffinity(partner, sizeof theirs, &theirs) != 0)
-      return apart_ = true;
-    CPU_OR(&own, &own, &theirs);
-    return apart_ = CPU_COUNT(&own) > 1;
-  }
+  Awake now(pid_t partner, std::uint64_t nowNs);
 
  private:
-  static constexpr std::uint64_t kLookEveryNs = 100'000'000;
   pid_t partner_ = 0;
   std::uint64_t nextLookNs_ = 0;
-  bool apart_ = true;
+  Awake way_ = Awake::No;
 };
 
 }  // namespace zv::wire
