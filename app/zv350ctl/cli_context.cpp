@@ -14,20 +14,6 @@
 
 namespace zv {
 
-void CliPageView::update_device_list() {
-  StationBlock& block = s_.current_block();
-  if (block.localPresent == 0) return;
-  const std::int64_t now = s_.wall_clock().now_ms() / 1000;
-  for (const StationEntry& entry : block.stations) {
-    const MacAddress mac = entry.mac;
-    if (entry.inUse == 0 || is_zero_mac(mac.data())) continue;
-    const int record = find_device_by_mac(s_.records(), mac.data());
-    if (record == 0) continue;
-    note_device_seen(s_.records().deviceRecords[static_cast<std::size_t>(record - 1)],
-                     fixed_text(block.networkName), now);
-  }
-}
-
 namespace {
 
 // The time of day of a simulated run: it follows the virtual clock from its start (now or
@@ -142,7 +128,7 @@ Session* CliContext::open_session() {
                                        SessionSetup{program_folder(), folder, &wall_clock()});
   // Internal traces only when asked for, and never on standard output (the result's).
   session_->discovery.trace = options.verbose ? stderr : nullptr;
-  view_ = std::make_unique<CliPageView>(*session_);
+  view_ = std::make_unique<CliPageView>();
   page_ = std::make_unique<MainPageCore>(*session_, *view_);
   const LoadOutcome loaded = session_->load_state();
   if (loaded.result == LoadResult::KeptAside)

@@ -47,13 +47,10 @@ struct GlobalOptions {
   std::string language;
 };
 
-// The command-line page: nothing to draw; shown stations' records get their network name
-// and the time they were seen, as the GUI's list does when it adds their rows.
+// The command-line page: nothing to draw; the commands read the core's rows when they print.
 class CliPageView final : public MainPageView {
  public:
-  explicit CliPageView(Session& session) : s_(session) {}
-  void update_device_list() override;
-  void clear_device_rows() override {}
+  void show_device_rows() override {}
   void show_texts(const MainPageTexts&) override {}
   void fill_local_list() override {}
   void clear_local_list() override {}
@@ -64,9 +61,6 @@ class CliPageView final : public MainPageView {
   void enable_reset_button(bool) override {}
 
   int selectedNic = -1;  // the NIC a command chose; -1: the first with an adapter
-
- private:
-  Session& s_;
 };
 
 class CliContext {
@@ -113,6 +107,7 @@ class CliContext {
   // is known before the cycle (else the cycle's first full scan clears what it found).
   Session* start_page(int nic);
   MainPageCore& page() { return *page_; }
+  Session* session() { return session_.get(); }
   CliPageView& view() { return *view_; }
   ManualTimer& timer() { return timer_; }
 

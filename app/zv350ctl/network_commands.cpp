@@ -29,7 +29,7 @@ class CliKeysHost final : public KeyOperationsHost {
   explicit CliKeysHost(CliContext& context) : c_(context) {}
   void save_state() override { c_.save(); }
   void rescan(const std::string& owner) override { c_.page().rescan(owner); }
-  void empty_device_list() override { c_.view().clear_device_rows(); }
+  void empty_device_list() override { c_.page().clear_device_rows(); }
 
  private:
   CliContext& c_;

@@ -14,7 +14,9 @@
 #include "language/translation.h"
 #include "discovery/discovery.h"
 #include "discovery/scan_cycle.h"
-#include "discovery/station_liveness.h"
+#include "discovery/quality_band.h"
+#include "records/device_records.h"
+#include "session/device_rows.h"
 #include "records/fixed_text.h"
 #include "state/cp936_text.h"
 
@@ -55,51 +57,66 @@ nlohmann::json nic_document(Transport& t, const DiscoveryState& s, int i) {
           {"framesReceived", record.framesReceived}};
 }
 
-nlohmann::json station_document(const DiscoveryState& s, const StationEntry& entry, bool listed) {
+// A station of the table; `row`: the device list's row of it, when the list shows it.
+nlohmann::json station_document(const DiscoveryState& s, const StationEntry& entry, const DeviceRow* row) {
   const MacAddress mac = entry.mac;
-  std::string name;
-  for (int i = 0; i < s.deviceCount && i < kMaxDeviceRecords; ++i)
-    if (s.deviceRecords[static_cast<std::size_t>(i)].mac == mac)
-      name = utf8(s.deviceRecords[static_cast<std::size_t>(i)].name);
+  const int record = find_device_by_mac(s, mac.data());
   // Packed fields are copied out: the JSON builder takes its values by reference.
-  const double rate = entry.rate.current;
+  const double rate = row != nullptr ? row->rate : entry.rate.current;
   const std::int32_t deviceType = entry.deviceType;
   const std::int32_t sightings = entry.sightings;
   return {{"mac", format_mac(mac)},
-          {"name", name},
+          {"name", record > 0 ? utf8(s.deviceRecords[static_cast<std::size_t>(record - 1)].name) : ""},
+          {"rowName", row != nullptr ? row_name_text(*row) : ""},
           {"deviceType", deviceType},
           {"firmwareText", utf8(entry.firmwareVersion)},
           {"rate", rate},
+          {"band", row != nullptr ? std::string(row->band) : std::string(quality_text(0, deviceType))},
           {"inUse", entry.inUse != 0},
-          {"listed", listed},
+          {"listed", row != nullptr},
           {"sightings", sightings}};
 }
 
-// The stations of the current NIC's block, each with whether the device list shows it.
-nlohmann::json stations_document(Session& session) {
+// The stations of the current NIC's block, each with whether the device list shows it (the
+// core's rows of the last refresh: nobody is asked again), and the listed ones in the
+// list's order.
+nlohmann::json stations_document(CliContext& c) {
+  Session& session = *c.session();
+  const DeviceRows& rows = c.page().rows();
   nlohmann::json stations = nlohmann::json::array();
   for (const StationEntry& entry : session.current_block().stations)
     if (!is_zero_mac(MacAddress(entry.mac).data()))
-      stations.push_back(station_document(session.records(), entry, station_listed(session.discovery, entry)));
+      stations.push_back(station_document(session.records(), entry, rows.find(entry.mac)));
   return stations;
+}
+
+// The device list's rows as the window sorts them (the saved sort).
+nlohmann::json rows_document(CliContext& c) {
+  const DeviceRows& rows = c.page().rows();
+  const ListLayout layout = c.session()->stateContext.deviceList.list_layout();
+  nlohmann::json listed = nlohmann::json::array();
+  for (const std::size_t i : rows.sorted(layout.sortColumn, layout.sortDirection))
+    listed.push_back(format_mac(rows.rows()[i].mac));
+  return listed;
 }
 
 void print_stations(const nlohmann::json& nic, std::FILE* out) {
   std::fprintf(out, "Stations of NIC %d:\n", nic["index"].get<int>());
-  int listed = 0, silent = 0;
-  for (const auto& st : nic["stations"]) {
-    if (!st["listed"].get<bool>()) {
-      silent += st["inUse"].get<bool>() ? 1 : 0;
-      continue;
+  int silent = 0;
+  for (const auto& st : nic["stations"])
+    if (!st["listed"].get<bool>() && st["inUse"].get<bool>()) ++silent;
+  for (const auto& mac : nic["rows"]) {
+    for (const auto& st : nic["stations"]) {
+      if (st["mac"] != mac) continue;
+      const double rate = st["rate"].get<double>();
+      std::fprintf(out, "  %s  %-12s type %d  %-40s %8s  %s\n", st["mac"].get<std::string>().c_str(),
+                   shown(st["rowName"]).c_str(), st["deviceType"].get<int>(),
+                   st["firmwareText"].get<std::string>().empty() ? "-" : shown(st["firmwareText"]).c_str(),
+                   rate > 0 ? (std::to_string(static_cast<long>(rate)) + " Mbps").c_str() : "?",
+                   st["band"].get<std::string>().c_str());
     }
-    ++listed;
-    const double rate = st["rate"].get<double>();
-    std::fprintf(out, "  %s  %-12s type %d  %-40s %8s\n", st["mac"].get<std::string>().c_str(),
-                 shown(st["name"]).c_str(), st["deviceType"].get<int>(),
-                 st["firmwareText"].get<std::string>().empty() ? "-" : shown(st["firmwareText"]).c_str(),
-                 rate > 0 ? (std::to_string(static_cast<long>(rate)) + " Mbps").c_str() : "?");
   }
-  if (listed == 0) std::fprintf(out, "  none\n");
+  if (nic["rows"].empty()) std::fprintf(out, "  none\n");
   if (silent > 0)
     std::fprintf(out, "  (%d more in the station table did not answer; not listed, as in the window)\n", silent);
 }
@@ -143,7 +160,7 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
     if (i != current && transport.nicRecords[static_cast<std::size_t>(i)].present != 0) order.push_back(i);
   if (current >= 0 && current < kMaxNics && transport.nicRecords[static_cast<std::size_t>(current)].present != 0)
     order.push_back(current);
-  std::map<int, nlohmann::json> stationsOf;
+  std::map<int, nlohmann::json> stationsOf, rowsOf;
   long ticks = 0;
   for (const int n : order) {
     if (n != transport.currentNic) {
@@ -152,7 +169,8 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
       c.page().rescan("");
     }
     ticks += c.run_cycles(cycles);
-    stationsOf[n] = stations_document(*session);
+    stationsOf[n] = stations_document(c);
+    rowsOf[n] = rows_document(c);
   }
   session->cycle.stop_scan_timer();
   c.save();
@@ -162,7 +180,10 @@ int run_scan(CliContext& c, int cycles, int nic, bool connect) {
   nlohmann::json nics = nlohmann::json::array();
   for (int i = 0; i < transport.nicCount; ++i) {
     nlohmann::json document = nic_document(transport, s, i);
-    if (const auto at = stationsOf.find(i); at != stationsOf.end()) document["stations"] = at->second;
+    if (const auto at = stationsOf.find(i); at != stationsOf.end()) {
+      document["stations"] = at->second;
+      document["rows"] = rowsOf[i];
+    }
     nics.push_back(std::move(document));
     found = found || transport.nicRecords[static_cast<std::size_t>(i)].present != 0;
   }

@@ -53,7 +53,11 @@ MainPageTexts main_page_texts(const Session& session, int phase) {
   return texts;
 }
 
-MainPageCore::MainPageCore(Session& session, MainPageView& view) : s_(session), view_(view) {
+MainPageCore::MainPageCore(Session& session, MainPageView& view)
+    : s_(session),
+      view_(view),
+      rows_(session.discovery, [&session] { return session.wall_clock().now_ms() / 1000; },
+            session.prefs.showRateColumn != 0) {
   s_.discovery.mainPage = this;
 }
 
@@ -143,7 +147,27 @@ void MainPageCore::enable_reset_button() { view_.enable_reset_button(true); }
 
 void MainPageCore::station_table_cleared() {
   s_.save_state();
-  view_.clear_device_rows();
+  clear_device_rows();
+}
+
+void MainPageCore::update_device_rows() {
+  rows_.update();
+  view_.show_device_rows();
+}
+
+void MainPageCore::reread_device_records() {
+  rows_.reread_records();
+  view_.show_device_rows();
+}
+
+void MainPageCore::clear_device_rows() {
+  rows_.clear();
+  view_.show_device_rows();
+}
+
+void MainPageCore::remove_device_row(const MacAddress& mac) {
+  rows_.remove(mac);
+  view_.show_device_rows();
 }
 
 void MainPageCore::refresh_main_page(int phase) {
@@ -175,7 +199,10 @@ void MainPageCore::refresh_main_page(int phase) {
 void MainPageCore::run_refresh(int phase) {
   DiscoveryState& s = s_.records();
   MainPageState& page = s_.page;
-  view_.update_device_list();
+  // The stations are asked once per refresh; the second update below only takes in the
+  // records made meanwhile.
+  rows_.refresh();
+  view_.show_device_rows();
   update_status_texts(phase);
   bool changed = take_over_stations();
   changed = note_nic_changes() || changed;
@@ -199,7 +226,7 @@ void MainPageCore::run_refresh(int phase) {
     update_status_texts(phase);
     view_.end_add_dialog();
   }
-  view_.update_device_list();
+  update_device_rows();
   view_.show_texts(main_page_texts(s_, lastPhase_));
   if (s.local_adapter_is_av != 0) view_.advance_add_progress();
 }

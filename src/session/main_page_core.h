@@ -8,6 +8,7 @@
 
 #include "discovery/main_page_seam.h"
 #include "language/translation.h"
+#include "session/device_rows.h"
 #include "session/main_page_state.h"
 
 namespace zv {
@@ -28,10 +29,9 @@ struct MainPageTexts {
 class MainPageView {
  public:
   virtual ~MainPageView() = default;
-  // Brings the device list in step with the current NIC's station table; the GUI's list
-  // probes liveness here, records of shown stations get their network name and lastSeen.
-  virtual void update_device_list() = 0;
-  virtual void clear_device_rows() = 0;
+  // The core's device rows (MainPageCore::rows) changed: show them. Nothing may be sent
+  // or changed in the core from here.
+  virtual void show_device_rows() = 0;
   virtual void show_texts(const MainPageTexts& texts) = 0;
   // One row per NIC with a present adapter and a non-zero MAC, row selectedLocalItem
   // selected; empty the list first.
@@ -104,9 +104,19 @@ class MainPageCore final : public MainPageSeam {
   // itself, it runs once that ends instead.
   void refresh_main_page(int phase) override;
 
+  Session& session() { return s_; }
   int refreshes() const { return refreshes_; }
   // Refreshes that followed a scan cycle's full scan (phase 7).
   int full_scans() const { return fullScans_; }
+
+  // --- the device rows ---
+  const DeviceRows& rows() const { return rows_; }
+  // The rows again from the station table and the records, without asking the stations.
+  void update_device_rows();
+  // A record was renamed or got a password text: the rows show it.
+  void reread_device_records();
+  void clear_device_rows();
+  void remove_device_row(const MacAddress& mac);
 
  private:
   bool take_over_stations();
@@ -116,6 +126,7 @@ class MainPageCore final : public MainPageSeam {
 
   Session& s_;
   MainPageView& view_;
+  DeviceRows rows_;
   int lastPhase_ = 5;
   bool refreshing_ = false;
   int deferredPhase_ = -1;

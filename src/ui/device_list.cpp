@@ -7,30 +7,19 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 
-#include "discovery/station_liveness.h"
 #include "records/device_records.h"
-#include "records/fixed_text.h"
 #include "session/device_rename.h"
-#include "session/main_page_core.h"
-#include "state/cp936_text.h"
+#include "session/session.h"
 #include "state/known_devices.h"
 #include "ui/bitmap_display.h"
-#include "ui/translated_text.h"
+#include "ui/device_rows_model.h"
 
 namespace zv::ui {
 namespace {
 
-constexpr int kStationRole = Qt::UserRole;
-// A password cell's text as written (the record's, or kNoPassword): what the add compares a
-// typed password with, whatever language the cell reads in.
-constexpr int kWrittenRole = Qt::UserRole + 1;
-constexpr const char* kNoPassword = N_("无");
 constexpr std::int32_t kMinColumnWidth = 50, kFloorColumnWidth = 51;
 constexpr const char* kIconFiles[] = {"DeviceIconLS.bmp", "DeviceIconHS.bmp", "Device_200.bmp", "Device_500.bmp"};
-
-QString from_cp936(std::span<const char> field) { return QString::fromStdString(cp936_to_utf8(fixed_text(field))); }
 
 QColor list_colour(std::int32_t code) {
   switch (code) {
@@ -43,8 +32,6 @@ QColor list_colour(std::int32_t code) {
   if (code > 4) return QColor(code & 0xFF, (code >> 8) & 0xFF, (code >> 16) & 0xFF);  // 0x00BBGGRR
   return QColor(Qt::black);
 }
-
-QString rate_text(double rate) { return rate == 0 ? QStringLiteral("?") : QString::asprintf("%.2f", rate); }
 
 }  // namespace
 
@@ -75,8 +62,12 @@ class RenameDelegate final : public QStyledItemDelegate {
 };
 
 DeviceList::DeviceList(Context context, QWidget* parent)
-    : QTableWidget(parent), c_(std::move(context)), columns_(DeviceListColumns::from(c_.prefs)) {
+    : QTableView(parent), c_(std::move(context)), columns_(DeviceListColumns::from(c_.prefs)) {
   setObjectName("deviceList");
+  model_ = new DeviceRowsModel(columns_, this);
+  proxy_ = new DeviceSortProxy(this);
+  proxy_->setSourceModel(model_);
+  setModel(proxy_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::SelectedClicked);
@@ -93,12 +84,6 @@ DeviceList::DeviceList(Context context, QWidget* parent)
     make_device_image_list();
   }
 
-  QStringList titles{qtr("设备名称"), qtr("MAC地址")};
-  if (columns_.rate) titles << qtr("速率(Mbps)");
-  if (columns_.quality) titles << qtr("质量");
-  titles << qtr("密码");
-  setColumnCount(static_cast<int>(titles.size()));
-  setHorizontalHeaderLabels(titles);
   QHeaderView* header = horizontalHeader();
   header->setSectionsMovable(true);
   header->setSectionsClickable(true);
@@ -110,196 +95,63 @@ DeviceList::DeviceList(Context context, QWidget* parent)
     if (width < kMinColumnWidth)
       QTimer::singleShot(0, this, [this, column] { setColumnWidth(column, kFloorColumnWidth); });
   });
-  update_device_list();
+  show_rows();
 }
 
 void DeviceList::make_device_image_list() {
   const int size = c_.prefs.iconSize;
+  std::vector<QIcon> icons;
   for (const char* name : kIconFiles) {
     const auto path = c_.programFile ? c_.programFile(name) : std::filesystem::path(name);
     const QPixmap picture = load_picture(QString::fromStdString(path.string()), size);
-    icons_.push_back(picture.isNull() ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon(picture));
+    icons.push_back(picture.isNull() ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon(picture));
   }
+  model_->set_icons(std::move(icons));
 }
 
 // --- rows ---
 
-int DeviceList::find_device_row(const MacAddress& mac) const {
-  if (is_zero_mac(mac.data())) return -1;
-  const QString text = QString::fromStdString(format_mac(mac));
-  for (int row = 0; row < rowCount(); ++row)
-    if (const QTableWidgetItem* cell = item(row, 1); cell && cell->text() == text) return row;
-  return -1;
-}
-
-int DeviceList::station_of_row(int row) const {
-  const QTableWidgetItem* cell = item(row, 0);
-  return cell ? cell->data(kStationRole).toInt() : -1;
-}
-
-void DeviceList::set_cell(int row, int column, const QString& text) {
-  QTableWidgetItem* cell = item(row, column);
-  if (cell == nullptr) {
-    cell = new QTableWidgetItem;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (column == 0) flags |= Qt::ItemIsEditable;
-    cell->setFlags(flags);
-    setItem(row, column, cell);
-  }
-  cell->setText(text);
-}
-
-void DeviceList::set_password_cell(int row, const QString& shown, const QString& written) {
-  set_cell(row, columns_.password_column(), shown);
-  item(row, columns_.password_column())->setData(kWrittenRole, written);
-}
-
-void DeviceList::add_device_row(int station) {
-  StationEntry& entry = c_.discovery.current_block().stations[static_cast<std::size_t>(station)];
-  const MacAddress mac = entry.mac;
-  const int row = rowCount();
-  insertRow(row);
-  // Without a record (the table is full) the row has a name of its own; with one, the
-  // record's name and password text, written by show_record below.
-  set_cell(row, 0, qtr("设备 %1").arg(static_cast<short>(row + 1)));
-  item(row, 0)->setData(kStationRole, station);
-  if (!icons_.empty()) item(row, 0)->setIcon(icons_[static_cast<std::size_t>(row_icon(entry.deviceType))]);
-  set_cell(row, 1, QString::fromStdString(format_mac(mac)));
-  for (int column = 2; column < columns_.password_column(); ++column) set_cell(row, column, QString());
-  set_password_cell(row, qtr(kNoPassword), QString::fromUtf8(kNoPassword));
-  entry.rate.changed = 1;
-  update_device_cells(row, station);
-}
-
-void DeviceList::show_record(int row, const MacAddress& mac) {
-  Discovery& d = c_.discovery;
-  const int record = find_device_by_mac(d.state, mac.data());
-  if (record == 0) return;
-  DeviceRecord& r = d.state.deviceRecords[static_cast<std::size_t>(record - 1)];
-  note_device_seen(r, fixed_text(d.current_block().networkName), c_.now ? c_.now() : 0);
-  // A name being typed over stays until the editor closes.
-  const bool editing = state() == QAbstractItemView::EditingState && currentIndex().row() == row;
-  if (!editing) set_cell(row, 0, from_cp936(r.name));
-  set_password_cell(row, from_cp936(r.passwordText), from_cp936(r.passwordText));
-}
-
-void DeviceList::update_device_cells(int row, int station) {
-  StationEntry& entry = c_.discovery.current_block().stations[static_cast<std::size_t>(station)];
-  item(row, 0)->setData(kStationRole, station);
-  // The station answered: a record made since the row was (or renamed, or given a
-  // password) shows, and notes when and where it was seen.
-  show_record(row, entry.mac);
-  if (entry.typeChanged != 0) {
-    if (!icons_.empty()) item(row, 0)->setIcon(icons_[static_cast<std::size_t>(row_icon(entry.deviceType))]);
-    entry.typeChanged = 0;
-  }
-  if (entry.rate.changed == 0) return;  // rate and quality change only with a new rate
-  const double rate = entry.rate.current;
-  if (columns_.rate) {
-    set_cell(row, columns_.rate_column(), rate_text(rate));
-    entry.rate.changed = 0;
-  }
-  if (columns_.quality) {
-    const std::string_view band = quality_text(rate, entry.deviceType);
-    set_cell(row, columns_.quality_column(), QString::fromUtf8(band.data(), static_cast<qsizetype>(band.size())));
-  }
-}
-
-void DeviceList::update_device_list() {
-  Discovery& d = c_.discovery;
-  if (d.current_nic().present == 0) return;
-  StationBlock& block = d.current_block();
-  const MacAddress localMac = d.current_nic().localMac;
-  std::int32_t count = 0;
-  for (int i = 0; i < kStationsPerNic; ++i) {
-    const StationEntry& entry = block.stations[static_cast<std::size_t>(i)];
-    const MacAddress mac = entry.mac;
-    const bool listed = find_device_row(mac) >= 0;
-    if (!listed && (entry.inUse == 0 || mac == localMac)) continue;
-    // The probe waits (and lets the window repaint): the row is looked up after it.
-    const bool alive = station_listed(d, entry);
-    const int row = find_device_row(mac);
-    if (row < 0) {
-      if (alive) {
-        ++count;
-        add_device_row(i);
-      }
-    } else if (alive) {
-      ++count;
-      update_device_cells(row, i);
-    } else {
-      removeRow(row);
-    }
-  }
-  // A row whose station left the table (entries moved or were removed) goes too.
-  for (int row = rowCount() - 1; row >= 0; --row) {
-    const auto mac = parse_mac(item(row, 1) ? item(row, 1)->text().toStdString() : std::string());
-    const bool held = mac && std::any_of(block.stations.begin(), block.stations.end(), [&](const StationEntry& e) {
-                        return e.inUse != 0 && MacAddress(e.mac) == *mac;
-                      });
-    if (!held) removeRow(row);
-  }
-  block.stationCount = std::max(count, 0);
-  rowPasswordTexts_.clear();
-  for (int row = 0; row < rowCount(); ++row) {
-    const QTableWidgetItem* cell = item(row, columns_.password_column());
-    const QString written = cell ? cell->data(kWrittenRole).toString() : QString();
-    rowPasswordTexts_.push_back(utf8_to_cp936(written.toStdString()));
-  }
+void DeviceList::show_rows() {
+  model_->show(c_.core.rows().rows());
   sort_rows();
 }
 
-void DeviceList::clear_rows() { setRowCount(0); }
+int DeviceList::rowCount() const { return proxy_->rowCount(); }
 
-void DeviceList::remove_device_row(const MacAddress& mac) {
-  if (const int row = find_device_row(mac); row >= 0) removeRow(row);
+int DeviceList::find_device_row(const MacAddress& mac) const {
+  if (is_zero_mac(mac.data())) return -1;
+  const int source = model_->find(mac);
+  return source < 0 ? -1 : proxy_->mapFromSource(model_->index(source, 0)).row();
 }
+
+QString DeviceList::text(int row, int column) const {
+  return proxy_->data(proxy_->index(row, column), Qt::DisplayRole).toString();
+}
+
+int DeviceList::station_of_row(int row) const {
+  const QVariant station = proxy_->data(proxy_->index(row, 0), kStationRole);
+  return station.isValid() ? station.toInt() : -1;
+}
+
+int DeviceList::selected_row() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void DeviceList::remove_device_row(const MacAddress& mac) { c_.core.remove_device_row(mac); }
 
 // --- sorting ---
 
-RowSortKey DeviceList::sort_key(int station) const {
-  const DiscoveryState& s = c_.discovery.state;
-  const StationEntry& entry =
-      s.stationBlocks[static_cast<std::size_t>(std::clamp(c_.discovery.transport.currentNic, 0, kMaxNics - 1))]
-          .stations[static_cast<std::size_t>(std::clamp(station, 0, kStationsPerNic - 1))];
-  const MacAddress mac = entry.mac;
-  RowSortKey key;
-  key.macText = format_mac(mac);
-  key.rate = entry.rate.current;
-  key.quality = std::string(quality_text(key.rate, entry.deviceType));
-  if (const int record = find_device_by_mac(s, mac.data()); record > 0) {
-    const DeviceRecord& r = s.deviceRecords[static_cast<std::size_t>(record - 1)];
-    key.name = std::string(fixed_text(r.name));
-    key.password = std::string(fixed_text(r.passwordText));
-  }
-  return key;
-}
-
 void DeviceList::sort_rows() {
-  // Moving rows under an open editor would rename another row: the sort waits.
+  // Rows move under an open editor only once it is closed.
   if (state() == QAbstractItemView::EditingState || rowCount() < 2) return;
-  const int rows = rowCount();
-  const int columns = columnCount();
-  std::string selectedMac;
-  if (const auto ranges = selectedRanges(); !ranges.isEmpty() && item(ranges.first().topRow(), 1))
-    selectedMac = item(ranges.first().topRow(), 1)->text().toStdString();
-  std::vector<std::pair<RowSortKey, std::vector<QTableWidgetItem*>>> taken;
-  for (int row = 0; row < rows; ++row) {
-    std::vector<QTableWidgetItem*> cells;
-    for (int column = 0; column < columns; ++column) cells.push_back(takeItem(row, column));
-    taken.emplace_back(sort_key(cells[0] ? cells[0]->data(kStationRole).toInt() : 0), std::move(cells));
-  }
-  std::stable_sort(taken.begin(), taken.end(), [this](const auto& a, const auto& b) {
-    return row_goes_first(a.first, b.first, sortColumn_, sortDirection_);
-  });
-  for (int row = 0; row < rows; ++row)
-    for (int column = 0; column < columns; ++column) setItem(row, column, taken[static_cast<std::size_t>(row)].second[static_cast<std::size_t>(column)]);
-  if (const auto mac = parse_mac(selectedMac))
-    if (const int row = find_device_row(*mac); row >= 0) selectRow(row);
+  proxy_->sort_rows(sortColumn_, sortDirection_);
 }
 
 void DeviceList::sort_by_column(int column) {
   if (column < 0 || column >= kDeviceListColumns) return;
+  // Names and password texts are sorted as the records hold them now.
+  c_.core.reread_device_records();
   if (column == sortColumn_) {
     sortDirection_ = 1 - sortDirection_;
   } else {
@@ -339,33 +191,23 @@ void DeviceList::apply_list_layout(const ListLayout& saved) {
 // --- row helpers ---
 
 int DeviceList::selected_row_text(int column, std::string& text) const {
-  const auto ranges = selectedRanges();
-  if (ranges.isEmpty()) return 0;
-  const int row = ranges.first().topRow();
-  const QTableWidgetItem* cell = item(row, column);
-  text = cell ? cell->text().toStdString().substr(0, 80) : std::string();
+  const int row = selected_row();
+  if (row < 0) return 0;
+  text = this->text(row, column).toStdString().substr(0, 80);
   return row + 1;
-}
-
-void DeviceList::set_selected_row_password(const std::string& text) {
-  const auto ranges = selectedRanges();
-  if (ranges.isEmpty()) return;
-  const QString written = QString::fromStdString(text);
-  set_password_cell(ranges.first().topRow(), written, written);
 }
 
 // --- rename ---
 
 const char* DeviceList::rename_refusal(int row) const {
-  const QTableWidgetItem* mac = row >= 0 ? item(row, 1) : nullptr;
-  if (mac == nullptr) return kSelectDeviceText;
+  if (row < 0 || row >= rowCount()) return kSelectDeviceText;
   // A row without a record while the table is full would take the name and drop it.
-  const bool recordless = find_device_by_mac_text(c_.discovery.state, mac->text().toStdString()) == 0;
-  return recordless && device_records_full(c_.discovery.state) ? kRecordTableFullText : nullptr;
+  const bool recordless = find_device_by_mac_text(c_.core.session().records(), text(row, 1).toStdString()) == 0;
+  return recordless && device_records_full(c_.core.session().records()) ? kRecordTableFullText : nullptr;
 }
 
 void DeviceList::tell(const char* text) {
-  c_.discovery.transport.notice().show({text, N_("注意!"), NoticeIcon::Warning, NoticeButtons::Ok, kMainPageWindow});
+  c_.core.session().notice().show({text, N_("注意!"), NoticeIcon::Warning, NoticeButtons::Ok, kMainPageWindow});
 }
 
 void DeviceList::tell_later(const char* text) {
@@ -373,14 +215,13 @@ void DeviceList::tell_later(const char* text) {
 }
 
 bool DeviceList::start_rename() {
-  const auto ranges = selectedRanges();
-  const char* why = rename_refusal(ranges.isEmpty() ? -1 : ranges.first().topRow());
-  if (why != nullptr) {
+  const int row = selected_row();
+  if (const char* why = rename_refusal(row)) {
     tell(why);
     return false;
   }
   setFocus();
-  const QModelIndex index = model()->index(ranges.first().topRow(), 0);
+  const QModelIndex index = proxy_->index(row, 0);
   setCurrentIndex(index);
   edit(index);
   return true;
@@ -388,9 +229,9 @@ bool DeviceList::start_rename() {
 
 void DeviceList::begin_rename(int row) {
   if (!savedAutoScan_) savedAutoScan_ = c_.cycle.suspend_auto_scan(0);
-  renameMacText_ = item(row, 1) ? item(row, 1)->text().toStdString() : std::string();
-  renameFrom_ = item(row, 0) ? item(row, 0)->text().toStdString() : std::string();
-  renameRecordIndex_ = find_device_by_mac_text(c_.discovery.state, renameMacText_);
+  renameMacText_ = text(row, 1).toStdString();
+  renameFrom_ = text(row, 0).toStdString();
+  renameRecordIndex_ = find_device_by_mac_text(c_.core.session().records(), renameMacText_);
   committedName_.reset();
 }
 
@@ -401,6 +242,7 @@ void DeviceList::end_rename() {
   // Left as it was (a click on the name, then elsewhere): nothing to rename.
   if (!committedName_ || *committedName_ == renameFrom_) {
     committedName_.reset();
+    sort_rows();
     return;
   }
   // Refusals show boxes: shown once the editor is gone, not from inside its teardown.
@@ -417,12 +259,10 @@ void DeviceList::apply_rename(const std::string& name, const std::string& macTex
     return;
   }
   CoreCall call(c_.calls);
-  if (rename_device(c_.discovery.state, record, name, c_.discovery.transport.notice(), kMainPageWindow) !=
-      RenameResult::Renamed)
-    return;
+  Session& s = c_.core.session();
+  if (rename_device(s.records(), record, name, s.notice(), kMainPageWindow) != RenameResult::Renamed) return;
   save_state(*state_);
-  if (const auto mac = parse_mac(macText))
-    if (const int row = find_device_row(*mac); row >= 0) set_cell(row, 0, QString::fromStdString(name));
+  c_.core.reread_device_records();
 }
 
 }  // namespace zv::ui

@@ -1,45 +1,12 @@
 #include "ui/device_list_rules.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace zv::ui {
 namespace {
-
-constexpr std::string_view kQualityBands[] = {"-", "0-20%", "20-40%", "40-60%", "60-80%", "80-100%"};
-constexpr int kBandCount = 5;
-
-struct RateScale {
-  std::int32_t deviceType;
-  double maximumMbps;
-};
-constexpr RateScale kRateScales[] = {{0, 14}, {1, 14}, {2, 85}, {4, 200}, {5, 500}};
 
 constexpr int kNameWidth = 140, kMacWidth = 120, kRateWidth = 70, kQualityWidth = 80, kPasswordWidth = 110;
 constexpr std::int32_t kMinWidth = 50, kFloorWidth = 51, kMaxWidth = 4000;
 
 }  // namespace
-
-std::string_view quality_text(double rate, std::int32_t deviceType) {
-  if (!std::isfinite(rate) || rate <= 0) return kQualityBands[0];
-  int index = 0;
-  for (const RateScale& scale : kRateScales) {
-    if (scale.deviceType != deviceType) continue;
-    const double band = (rate + scale.maximumMbps / 5) * 4 / scale.maximumMbps;
-    // Far above the scale the band still wraps; the modulo is taken before any cast.
-    index = static_cast<int>(std::fmod(std::trunc(band), kBandCount));
-  }
-  return kQualityBands[index % kBandCount + 1];
-}
-
-int row_icon(std::int32_t deviceType) {
-  switch (deviceType) {
-    case 2: return 1;
-    case 4: return 2;
-    case 5: return 3;
-    default: return 0;
-  }
-}
 
 ListLayout default_layout(const DeviceListColumns& columns) {
   ListLayout layout;
@@ -81,21 +48,6 @@ ListLayout checked_layout(const ListLayout& saved, const DeviceListColumns& colu
     layout.sortDirection = saved.sortDirection;
   }
   return layout;
-}
-
-bool row_goes_first(const RowSortKey& a, const RowSortKey& b, int column, int direction) {
-  if (column == 2) return direction == 0 ? a.rate < b.rate : a.rate > b.rate;
-  auto text = [column](const RowSortKey& key) -> const std::string& {
-    switch (column) {
-      case 0: return key.name;
-      case 1: return key.macText;
-      case 3: return key.quality;
-      default: return key.password;
-    }
-  };
-  // std::string compares as unsigned bytes (char_traits<char>::compare uses memcmp order).
-  const int order = text(a).compare(text(b));
-  return direction == 0 ? order > 0 : order < 0;
 }
 
 }  // namespace zv::ui

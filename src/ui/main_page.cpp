@@ -64,10 +64,8 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   if (prefs.iconSize > 0) localList_->setIconSize(QSize(prefs.iconSize, prefs.iconSize));
   localList_->setMaximumHeight(120);
 
-  deviceList_ = new DeviceList(
-      DeviceList::Context{s_.discovery, s_.cycle, s_.prefs, calls_,
-                          [this] { return s_.wall_clock().now_ms() / 1000; }, programFile},
-      this);
+  core_ = std::make_unique<MainPageCore>(s_, *this);
+  deviceList_ = new DeviceList(DeviceList::Context{*core_, s_.cycle, s_.prefs, calls_, programFile}, this);
   deviceList_->attach_state(s_.stateContext);
 
   connectionText_ = make_label("connectionText", "", this);
@@ -126,8 +124,6 @@ MainPage::MainPage(Session& session, CoreCalls& calls, MainPageActions& actions,
   layout->addLayout(texts);
   layout->addWidget(security);
   layout->addLayout(bottom, 1);
-
-  core_ = std::make_unique<MainPageCore>(s_, *this);
 
   connect(connectButton, &QPushButton::clicked, this, &MainPage::on_connect);
   connect(scanButton, &QPushButton::clicked, this, &MainPage::on_scan);
@@ -208,8 +204,9 @@ void MainPage::on_upgrade() {
 
 // --- MainPageView ---
 
-void MainPage::update_device_list() { deviceList_->update_device_list(); }
-void MainPage::clear_device_rows() { deviceList_->clear_rows(); }
+void MainPage::show_device_rows() {
+  if (deviceList_ != nullptr) deviceList_->show_rows();
+}
 
 void MainPage::show_texts(const MainPageTexts& texts) {
   std::string connection = texts.connection;

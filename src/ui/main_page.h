@@ -55,8 +55,7 @@ class MainPage final : public QWidget, public MainPageView {
   DeviceList& device_list() { return *deviceList_; }
 
   // --- MainPageView ---
-  void update_device_list() override;
-  void clear_device_rows() override;
+  void show_device_rows() override;
   void show_texts(const MainPageTexts& texts) override;
   void fill_local_list() override;
   void clear_local_list() override;

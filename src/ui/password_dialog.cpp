@@ -100,15 +100,11 @@ void PasswordDialog::check_password() {
   cancelButton_->setEnabled(true);
   if (result.outcome == DialogOutcome::Refused) return;
   if (result.outcome == DialogOutcome::Done) {
-    // The check may have rescanned: the row and the record are found again by the MAC.
+    // The check may have rescanned: the row is found again by the MAC and shows the
+    // record's new password text.
+    keys_.page().core().reread_device_records();
     DeviceList& list = keys_.page().device_list();
-    const int row = list.find_device_row(mac_);
-    const int now = find_device_by_mac(s.records(), mac_.data());
-    if (row >= 0 && now != 0) {
-      list.selectRow(row);
-      list.set_selected_row_password(
-          cp936_to_utf8(fixed_text(s.records().deviceRecords[static_cast<std::size_t>(now - 1)].passwordText)));
-    }
+    if (const int row = list.find_device_row(mac_); row >= 0) list.selectRow(row);
   }
   done(result.outcome == DialogOutcome::Done ? 1 : 0);
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
 
 #include "ui/translated_text.h"
 
@@ -60,6 +62,8 @@ NoticeAnswer answer_of(int result, NoticeButtons buttons) {
   return buttons == NoticeButtons::Ok ? NoticeAnswer::Ok : NoticeAnswer::Cancel;
 }
 
+bool on_gui_thread() { return QCoreApplication::instance() != nullptr && QThread::currentThread() == qApp->thread(); }
+
 }  // namespace
 
 QtUserNotice::~QtUserNotice() {
@@ -67,6 +71,13 @@ QtUserNotice::~QtUserNotice() {
 }
 
 NoticeAnswer QtUserNotice::show(const Notice& notice) {
+  // A widget is made on the GUI thread only. Off it (the upgrade's worker) the box is
+  // shown once the GUI thread turns, and the worker, which must not wait for a person,
+  // goes on with the box's default answer.
+  if (!on_gui_thread()) {
+    QMetaObject::invokeMethod(&guiThread_, [this, notice] { show(notice); }, Qt::QueuedConnection);
+    return default_answer(notice.buttons);
+  }
   const auto owner = owners_.find(notice.owner);
   QWidget* parent = owner == owners_.end() ? nullptr : owner->second.data();
   const ButtonRow& row = button_row(notice.buttons);
@@ -74,14 +85,20 @@ NoticeAnswer QtUserNotice::show(const Notice& notice) {
   QMessageBox box(box_icon(notice.icon), qtr(notice.caption), qtr(notice.text), row.standard, parent);
   box.setObjectName("noticeBox");
   box.setDefaultButton(row.first);
-  if (waitDepth_ > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  // The arrow is taken back as it was put, even when the wait ended while the box ran.
+  const bool arrow = waitDepth_ > 0;
+  if (arrow) QApplication::setOverrideCursor(Qt::ArrowCursor);
   if (beforeShow) beforeShow(box);
   const int result = box.exec();
-  if (waitDepth_ > 0) QApplication::restoreOverrideCursor();
+  if (arrow) QApplication::restoreOverrideCursor();
   return answer_of(result, notice.buttons);
 }
 
 void QtUserNotice::set_wait_cursor(bool busy) {
+  if (!on_gui_thread()) {
+    QMetaObject::invokeMethod(&guiThread_, [this, busy] { set_wait_cursor(busy); }, Qt::QueuedConnection);
+    return;
+  }
   if (busy) {
     if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
   } else if (waitDepth_ > 0) {
@@ -90,6 +107,10 @@ void QtUserNotice::set_wait_cursor(bool busy) {
 }
 
 void QtUserNotice::show_progress(const std::string& text) {
+  if (!on_gui_thread()) {
+    QMetaObject::invokeMethod(&guiThread_, [this, text] { show_progress(text); }, Qt::QueuedConnection);
+    return;
+  }
   if (progressSink) progressSink(translate(text));
 }
 

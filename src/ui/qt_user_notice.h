@@ -3,8 +3,10 @@
 // ("Stop" boxes as critical) and buttons, owned by the window registered under the
 // notice's owner name (none for an empty or unknown owner). The wait cursor nests: the
 // arrow returns when every set_wait_cursor(true) was matched by a false, and a box shown
-// meanwhile has the arrow.
+// meanwhile has the arrow. Made on the GUI thread; a call from another thread is posted
+// to it (a box then answers its default at once to the caller).
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +40,8 @@ class QtUserNotice final : public UserNotice {
  private:
   std::map<std::string, QPointer<QWidget>> owners_;
   int waitDepth_ = 0;
+  // What calls from other threads are posted to; they are dropped with the notice.
+  QObject guiThread_;
 };
 
 // Message boxes go to `boxes` (tests record and answer them there); the window's own

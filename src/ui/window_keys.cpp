@@ -17,7 +17,7 @@ WindowKeys::WindowKeys(Session& session, MainPage& page, QtUserNotice& window)
 
 void WindowKeys::save_state() { s_.save_state(); }
 void WindowKeys::rescan(const std::string& owner) { page_.core().rescan(owner); }
-void WindowKeys::empty_device_list() { page_.clear_device_rows(); }
+void WindowKeys::empty_device_list() { page_.core().clear_device_rows(); }
 void WindowKeys::adding_device_changed() { page_.core().update_status_texts(); }
 
 ProgressLine::ProgressLine(QtUserNotice& window, QLabel* label) : window_(window) {

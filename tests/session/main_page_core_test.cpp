@@ -135,7 +135,7 @@ TEST_F(AddDeviceFinish, RefreshInsideAScanWaitsForItsEnd) {
   put_station(0, fresh);
   session->discovery.scanDepth = 1;
   page->refresh_main_page(1);
-  EXPECT_EQ(view.listUpdates, 0);
+  EXPECT_EQ(view.rowsShown, 0);
   EXPECT_EQ(session->records().deviceCount, 0);
   session->discovery.scanDepth = 0;
   page->refresh_main_page(1);

@@ -20,8 +20,7 @@ namespace zv::test {
 
 class RecordingPageView final : public MainPageView {
  public:
-  void update_device_list() override { ++listUpdates; }
-  void clear_device_rows() override { ++rowsCleared; }
+  void show_device_rows() override { ++rowsShown; }
   void show_texts(const MainPageTexts& shown) override { texts = shown; }
   void fill_local_list() override { ++localFills; }
   void clear_local_list() override {}
@@ -31,7 +30,7 @@ class RecordingPageView final : public MainPageView {
   void enable_upgrade_button(bool) override {}
   void enable_reset_button(bool) override {}
 
-  int listUpdates = 0, rowsCleared = 0, localFills = 0, addDialogEnded = 0;
+  int rowsShown = 0, localFills = 0, addDialogEnded = 0;
   int selectedNic = -1;
   MainPageTexts texts;
 };

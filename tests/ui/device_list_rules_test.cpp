@@ -2,38 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 namespace zv::ui {
 namespace {
-
-struct QualityCase {
-  double rate;
-  std::int32_t type;
-  const char* band;
-};
-
-TEST(QualityText, BandsOfTheRateOnItsTypesScale) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  for (const QualityCase c : {
-           QualityCase{0, 4, "-"}, {5, 4, "0-20%"}, {10, 4, "20-40%"}, {59.9, 4, "20-40%"}, {60, 4, "40-60%"},
-           {110, 4, "60-80%"}, {160, 4, "80-100%"}, {209, 4, "80-100%"},
-           {210, 4, "0-20%"},  // wraps above the top of the scale, as the table does
-           {13, 0, "80-100%"}, {13, 1, "80-100%"}, {0.5, 1, "0-20%"}, {2, 1, "20-40%"}, {84, 2, "80-100%"}, {499, 5, "80-100%"},
-           {30, 3, "0-20%"}, {30, 9, "0-20%"},  // a type without a scale
-           // never an index outside the table
-           {-5, 4, "-"}, {nan, 4, "-"}, {inf, 4, "-"}, {-inf, 4, "-"}, {1e300, 4, "-"}}) {
-    if (c.rate == 1e300) continue;  // checked below: far above any scale it still names a band
-    EXPECT_EQ(quality_text(c.rate, c.type), c.band) << c.rate << " type " << c.type;
-  }
-  EXPECT_NE(quality_text(1e300, 4), "-");
-  EXPECT_EQ(row_icon(2), 1);
-  EXPECT_EQ(row_icon(4), 2);
-  EXPECT_EQ(row_icon(5), 3);
-  EXPECT_EQ(row_icon(1), 0);
-}
 
 TEST(DeviceListColumns, PasswordColumnByTheColumnsShown) {
   EXPECT_EQ((DeviceListColumns{true, true}).password_column(), 4);
@@ -52,20 +22,6 @@ TEST(DefaultLayout, EveryColumnInsertedAtPositionOne) {
   EXPECT_EQ(three.columnWidths, (std::array<std::int32_t, 5>{140, 120, 110, 0, 0}));
   // A five-column layout is no layout of three columns.
   EXPECT_EQ(checked_layout(five, {false, false}).columnOrder, three.columnOrder);
-}
-
-TEST(RowOrder, RatesAscendAtDirectionZeroTextsDescend) {
-  RowSortKey slow{"b", "00:00:00:00:00:01", 10, "-", ""};
-  RowSortKey fast{"a", "00:00:00:00:00:02", 90, "-", ""};
-  EXPECT_TRUE(row_goes_first(slow, fast, 2, 0));
-  EXPECT_TRUE(row_goes_first(fast, slow, 2, 1));
-  EXPECT_TRUE(row_goes_first(slow, fast, 0, 0));  // "b" before "a"
-  EXPECT_TRUE(row_goes_first(fast, slow, 0, 1));
-  EXPECT_TRUE(row_goes_first(slow, fast, 1, 1));
-  // Bytes compare unsigned: a CP936 lead byte sorts after ASCII.
-  RowSortKey chinese{"\xC9\xE8", "", 0, "", ""};
-  EXPECT_TRUE(row_goes_first(slow, chinese, 0, 1));
-  EXPECT_FALSE(row_goes_first(slow, slow, 0, 1));
 }
 
 }  // namespace

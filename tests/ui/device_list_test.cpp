@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_fixture.h"
+#include "discovery/quality_band.h"
 #include "records/fixed_text.h"
 #include "state/cp936_text.h"
 #include "state/known_devices.h"
@@ -22,15 +23,16 @@ namespace {
 
 using SimSystem = test::GuiOnSim;
 
-QStringList column(const QTableWidget& list, int c) {
+QStringList column(const DeviceList& list, int c) {
   QStringList texts;
-  for (int row = 0; row < list.rowCount(); ++row) texts << (list.item(row, c) ? list.item(row, c)->text() : "");
+  for (int row = 0; row < list.rowCount(); ++row) texts << list.text(row, c);
   return texts;
 }
 
-QStringList headers(const QTableWidget& list) {
+QStringList headers(const DeviceList& list) {
   QStringList texts;
-  for (int c = 0; c < list.columnCount(); ++c) texts << list.horizontalHeaderItem(c)->text();
+  for (int c = 0; c < list.model()->columnCount(); ++c)
+    texts << list.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   return texts;
 }
 
@@ -59,10 +61,10 @@ TEST_P(Networks, ShowTheAliveStationsInUse) {
   // Each row's band is its station's rate on its type's scale.
   for (int row = 0; row < list.rowCount(); ++row) {
     const StationEntry& entry = s.session().current_block().stations[static_cast<std::size_t>(
-        list.item(row, 0)->data(Qt::UserRole).toInt())];
+        list.station_of_row(row))];
     const double rate = entry.rate.current;
-    EXPECT_EQ(list.item(row, 2)->text(), QString::asprintf("%.2f", rate));
-    EXPECT_EQ(list.item(row, 3)->text().toStdString(), quality_text(rate, entry.deviceType));
+    EXPECT_EQ(list.text(row, 2), QString::asprintf("%.2f", rate));
+    EXPECT_EQ(list.text(row, 3).toStdString(), quality_text(rate, entry.deviceType));
   }
   const std::int32_t stationCount = s.session().current_block().stationCount;  // packed: copied
   EXPECT_EQ(stationCount, GetParam().macs.size());
@@ -94,8 +96,8 @@ TEST(DeviceList, PasswordColumnFollowsTheColumnsShown) {
   DeviceRecord& record = s.session().discovery.state.deviceRecords[static_cast<std::size_t>(
       find_device_by_mac_text(s.session().discovery.state, "00:B0:52:0A:00:03") - 1)];
   set_fixed_text(record.passwordText, utf8_to_cp936("密码ABCD"));
-  s.list().clear_rows();
-  s.list().update_device_list();
+  s.page().core().clear_device_rows();
+  s.page().core().update_device_rows();
   EXPECT_EQ(headers(s.list()), (QStringList{"设备名称", "MAC地址", "质量", "密码"}));
   EXPECT_EQ(s.list().columns().password_column(), 3);
   EXPECT_EQ(column(s.list(), 3), (QStringList{"", "密码ABCD"}));
@@ -123,9 +125,9 @@ TEST(DeviceList, RowsFollowTheirStationByMac) {
   // The first station's entry goes; the second moves into its place.
   remove_station_by_mac(s.session().stateContext, MacAddress{0x02, 0x48, 0x50, 0x0C, 0x00, 0x02});
   ASSERT_EQ(format_mac(MacAddress(block.stations[0].mac)), "02:48:50:0C:00:03");
-  s.list().update_device_list();
+  s.page().core().update_device_rows();
   EXPECT_EQ(column(s.list(), 1), QStringList{"02:48:50:0C:00:03"});
-  EXPECT_EQ(s.list().item(0, 0)->data(Qt::UserRole).toInt(), 0);
+  EXPECT_EQ(s.list().station_of_row(0), 0);
 }
 
 void click_header(DeviceList& list, int c) {
@@ -223,19 +225,19 @@ TEST_F(Rename, AcceptedNameIsStoredSavedAndShown) {
   EXPECT_FALSE(s.list().renameHeld());
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
   EXPECT_EQ(record_name("00:B0:52:0A:00:03"), "书房");
-  EXPECT_EQ(s.list().item(1, 0)->text(), "书房");
+  EXPECT_EQ(s.list().text(1, 0), "书房");
   EXPECT_TRUE(std::filesystem::exists(s.session().stateContext.stateFile));
   EXPECT_TRUE(s.notice.shown.empty());
 }
 
 TEST_F(Rename, RefusedNameKeepsTheOldOne) {
   const std::string old = record_name("00:B0:52:0A:00:03");
-  const QString shown = s.list().item(1, 0)->text();
+  const QString shown = s.list().text(1, 0);
   type_and_enter(edit_row(1), QString::fromStdString(record_name("00:B0:52:0A:00:02")));
   ASSERT_EQ(s.notice.shown.size(), 1u);
   EXPECT_EQ(s.notice.shown[0].text, "该用户名已经存在，请输入另外一个用户名.");
   EXPECT_EQ(record_name("00:B0:52:0A:00:03"), old);
-  EXPECT_EQ(s.list().item(1, 0)->text(), shown);
+  EXPECT_EQ(s.list().text(1, 0), shown);
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }
 
@@ -254,9 +256,9 @@ TEST_F(Rename, RowWithoutRecordKeepsItsNameAndRecordOneIsUntouched) {
   s.session().discovery.state.deviceCount = 0;  // no row has a record any more
   create_device_record(s.session().discovery.state, MacAddress{0x02, 0, 0, 0, 0, 9});
   const std::string first = cp936_to_utf8(fixed_text(s.session().discovery.state.deviceRecords[0].name));
-  const QString shown = s.list().item(0, 0)->text();
+  const QString shown = s.list().text(0, 0);
   type_and_enter(edit_row(0), "客厅");
-  EXPECT_EQ(s.list().item(0, 0)->text(), shown);
+  EXPECT_EQ(s.list().text(0, 0), shown);
   EXPECT_EQ(cp936_to_utf8(fixed_text(s.session().discovery.state.deviceRecords[0].name)), first);
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }
@@ -284,10 +286,10 @@ TEST_F(Rename, WithoutASelectedRowItSaysSo) {
 TEST_F(Rename, RowsShowTheirRecordsNames) {
   const DiscoveryState& state = s.session().discovery.state;
   for (int row = 0; row < s.list().rowCount(); ++row) {
-    const std::string mac = s.list().item(row, 1)->text().toStdString();
+    const std::string mac = s.list().text(row, 1).toStdString();
     const int index = find_device_by_mac_text(state, mac);
     ASSERT_GT(index, 0) << mac;
-    EXPECT_EQ(s.list().item(row, 0)->text().toStdString(), record_name(mac.c_str()));
+    EXPECT_EQ(s.list().text(row, 0).toStdString(), record_name(mac.c_str()));
     const std::int64_t seen = state.deviceRecords[static_cast<std::size_t>(index - 1)].lastSeen;  // packed: copied
     EXPECT_NE(seen, 0) << mac;
   }
@@ -295,7 +297,7 @@ TEST_F(Rename, RowsShowTheirRecordsNames) {
 
 TEST_F(Rename, HoldIsReleasedWhenTheRowGoesWhileEditing) {
   edit_row(1);
-  s.list().clear_rows();
+  s.page().core().clear_device_rows();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.list().renameHeld(); }, 5000));
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }

@@ -104,7 +104,7 @@ TEST(MainPage, ConnectActsOnTheNicOfTheRowClicked) {
   EXPECT_EQ(s.session().transport.currentNic, 1);
   s.run_cycles(1);
   EXPECT_EQ(s.list().rowCount(), 1);
-  EXPECT_EQ(s.list().item(0, 1)->text(), "00:B0:52:0E:00:02");
+  EXPECT_EQ(s.list().text(0, 1), "00:B0:52:0E:00:02");
   EXPECT_TRUE(s.notice.shown.empty());
 }
 
@@ -179,7 +179,7 @@ TEST(MainPage, RenameButtonEditsTheSelectedRow) {
   ASSERT_NE(editor, nullptr);
   editor->setText("阁楼");
   QTest::keyClick(editor, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.list().item(1, 0)->text() == "阁楼"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.list().text(1, 0) == "阁楼"; }, 5000));
   EXPECT_EQ(s.session().cycle.autoScanSuspended, 0);
 }
 
@@ -194,7 +194,7 @@ TEST(MainPage, AStationThatGoesSilentLeavesTheList) {
   });
   s.run_cycles(4);  // ageing drops it: HomePlug 1.0 stations are never probed
   EXPECT_EQ(s.list().rowCount(), 1);
-  EXPECT_EQ(s.list().item(0, 1)->text(), "02:48:50:0C:00:02");
+  EXPECT_EQ(s.list().text(0, 1), "02:48:50:0C:00:02");
 }
 
 TEST(MainPage, AddDialogIsEndedByARefreshOnlyWhileOpen) {

@@ -122,7 +122,7 @@ std::string name_of(GuiOnSim& s, const MacAddress& mac) {
 std::string password_cell(GuiOnSim& s, const MacAddress& mac) {
   const int row = s.list().find_device_row(mac);
   if (row < 0) return "(no row)";
-  return s.list().item(row, s.list().columns().password_column())->text().toStdString();
+  return s.list().text(row, s.list().columns().password_column()).toStdString();
 }
 
 sim::SimulatedAdapter& adapter(GuiOnSim& s, const MacAddress& mac) {
@@ -264,7 +264,7 @@ TEST(PasswordDialog, ShowsThePasswordWithoutItsMarkerAndCancelKeepsTheRecord) {
   EXPECT_TRUE(in_dialog(s, "passwordButton", "passwordDialog", [&](QDialog& dialog) {
     EXPECT_EQ(s.session().cycle.autoScanSuspended, 1);  // held while open
     EXPECT_EQ(dialog.findChild<QLineEdit*>("passwordBox")->text(), "MEMB-ERPA-SSWO-RD02");
-    const QString rowName = s.list().item(s.list().find_device_row(kMember), 0)->text();
+    const QString rowName = s.list().text(s.list().find_device_row(kMember), 0);
     EXPECT_EQ(dialog.findChild<QLabel*>("deviceText")->text(), rowName + "  (00:B0:52:0B:00:02)");
     click(&dialog, "cancelButton");
   }));
@@ -372,7 +372,7 @@ TEST(AddDeviceDialog, RefusedInputKeepsItOpenAndHeld) {
   s.run_cycles(1);
   // The member's password is in the list already.
   set_fixed_text(const_cast<DeviceRecord*>(record_of(s, kMember))->passwordText, "MEMB-ERPA-SSWO-RD02");
-  s.list().clear_rows();
+  s.page().core().clear_device_rows();
   s.run_cycles(1);
   struct Case {
     QString name, password;
@@ -461,7 +461,7 @@ TEST(AddDeviceDialog, AddsTheAdapterAndTheRefreshEndsIt) {
   s.run_cycles(1);
   const int row = s.list().find_device_row(kNewAdapter);
   ASSERT_GE(row, 0);
-  EXPECT_EQ(s.list().item(row, 0)->text(), "Kitchen");
+  EXPECT_EQ(s.list().text(row, 0), "Kitchen");
   EXPECT_EQ(password_cell(s, kNewAdapter), "NEWA-DAPT-ERPA-SS09");
   EXPECT_EQ(s.session().records().addingDevice, 0);
   EXPECT_EQ(s.find<QLabel>("statusText")->text(), " 自动扫描已开启 ");

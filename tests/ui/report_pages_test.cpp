@@ -191,7 +191,7 @@ TEST_F(DiagnosticsPageTest, HistoryAgreesWithTheMainPage) {
   };
   std::map<QString, Row> shown;
   for (int r = 0; r < list.rowCount(); ++r)
-    shown[list.item(r, 1)->text()] = {list.item(r, 0)->text(), list.item(r, list.columns().rate_column())->text()};
+    shown[list.text(r, 1)] = {list.text(r, 0), list.text(r, list.columns().rate_column())};
   const QString network = QString::fromStdString(cp936_to_utf8(fixed_text(s.session().current_block().networkName)));
   show_page(s, "diagnosticsPage");
   int matched = 0;

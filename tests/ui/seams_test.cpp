@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,37 @@ TEST(QtUserNotice, WaitCursorNestsAndBoxesShowTheArrow) {
   notice.set_wait_cursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   notice.set_wait_cursor(false);  // unmatched: ignored
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The upgrade's worker may meet a failure notice: its box is made on the GUI thread, and the
+// worker is not kept waiting for a person.
+TEST(QtUserNotice, ANoticeFromAnotherThreadIsShownOnTheGuiThread) {
+  QtUserNotice notice;
+  std::vector<bool> onGuiThread;
+  std::vector<std::string> progress;
+  notice.beforeShow = [&](QMessageBox& box) {
+    onGuiThread.push_back(QThread::currentThread() == qApp->thread());
+    QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
+  };
+  notice.progressSink = [&](const std::string& text) {
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    progress.push_back(text);
+  };
+  NoticeAnswer answer = NoticeAnswer::No;
+  std::thread worker([&] {
+    notice.set_wait_cursor(true);
+    notice.show_progress("p");
+    answer = notice.show({"发送失败", "错误", NoticeIcon::Error, NoticeButtons::OkCancel, ""});
+    notice.set_wait_cursor(false);
+  });
+  worker.join();
+  EXPECT_EQ(answer, NoticeAnswer::Ok);  // the default, at once
+  EXPECT_TRUE(onGuiThread.empty());     // nothing was made on the worker
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !onGuiThread.empty(); }, 5000));
+  EXPECT_EQ(onGuiThread, std::vector<bool>{true});
+  EXPECT_EQ(progress, std::vector<std::string>{"p"});
+  EXPECT_EQ(notice.waitDepth(), 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -36,8 +36,8 @@ TEST(WindowOnVeth, ShowsTheLocalAdapterAndTheStations) {
     // The silent station is listed by the adapter but never answers: two rows.
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.list().rowCount() == 2; }, 20000));
     ASSERT_EQ(s.list().rowCount(), 2);
-    EXPECT_EQ(s.list().item(0, 1)->text(), "00:B0:52:0A:00:02");
-    EXPECT_EQ(s.list().item(1, 1)->text(), "00:B0:52:0A:00:03");
+    EXPECT_EQ(s.list().text(0, 1), "00:B0:52:0A:00:02");
+    EXPECT_EQ(s.list().text(1, 1), "00:B0:52:0A:00:03");
   }
   veth.leave();
 }

@@ -461,8 +461,8 @@ TEST(EnglishDeviceList, RowsWithoutRecordReadInEnglishAndKeepTheirTextAsWritten)
   DeviceList& list = s.list();
   ASSERT_EQ(list.rowCount(), 2);
   for (int row = 0; row < list.rowCount(); ++row) {
-    EXPECT_TRUE(list.item(row, 0)->text().startsWith("Device ")) << list.item(row, 0)->text().toStdString();
-    EXPECT_EQ(list.item(row, list.columns().password_column())->text(), "none");
+    EXPECT_TRUE(list.text(row, 0).startsWith("Device ")) << list.text(row, 0).toStdString();
+    EXPECT_EQ(list.text(row, list.columns().password_column()), "none");
     EXPECT_EQ(list.rowPasswordTexts()[static_cast<std::size_t>(row)], utf8_to_cp936("无"));
   }
 }
@@ -480,9 +480,10 @@ TEST(EnglishDiagnostics, NamesThatReadLikeCatalogueEntriesStayAsWritten) {
   ASSERT_GT(index, 0);
   set_fixed_text(records.deviceRecords[static_cast<std::size_t>(index - 1)].name, utf8_to_cp936("错误"));
   s.run_cycles(1);
-  const auto has_name = [](QTableWidget& list) {
-    for (int r = 0; r < list.rowCount(); ++r)
-      if (list.item(r, 1) && list.item(r, 1)->text() == "00:B0:52:0A:00:02") return list.item(r, 0)->text() == "错误";
+  const auto has_name = [](QAbstractItemView& list) {
+    const QAbstractItemModel& rows = *list.model();
+    for (int r = 0; r < rows.rowCount(); ++r)
+      if (rows.index(r, 1).data().toString() == "00:B0:52:0A:00:02") return rows.index(r, 0).data().toString() == "错误";
     return false;
   };
   EXPECT_TRUE(has_name(s.list()));
