@@ -7,7 +7,9 @@
 // end, is left to the scheduler). Then the helper's CPU time while a handle is open and
 // nothing is outstanding, and `zv350ctl scan` (a scan and one scan cycle against plcsim)
 // run by root (libpcap) and by an unprivileged member of the helper's group (through the
-// helper). Needs root. Usage: wire_helper_roundtrip [exchanges] [scans]
+// helper). On a machine busy with other work the helper does not stay awake for answers
+// (wire/exchange_wait.h): the figures are then those of its sleeping path. Needs root.
+// Usage: wire_helper_roundtrip [exchanges] [scans]
 
 #include <sched.h>
 #include <signal.h>
