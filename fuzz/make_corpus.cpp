@@ -532,6 +532,11 @@ void wire_request_seeds(CorpusWriter& out, const Traffic& scan) {
   out.write(harness, "opened", message(wire::Reply(wire::OpenedReply{4, wire::OpenStatus::Opened, ""})));
   out.write(harness, "open-failed", message(wire::Reply(wire::OpenedReply{wire::kNoHandle, wire::OpenStatus::NoSuchDevice, "No such device"})));
   out.write(harness, "not-sent", message(wire::Reply(wire::NotSentReply{4, wire::SendResult::NotManagement})));
+  out.write(harness, "not-sent-foreign-source", message(wire::Reply(wire::NotSentReply{2, wire::SendResult::ForeignSource})));
+  out.write(harness, "open-down", message(wire::Reply(wire::OpenedReply{wire::kNoHandle, wire::OpenStatus::InterfaceDown, ""})));
+  out.write(harness, "closed-down", message(wire::Reply(wire::ClosedEvent{0, wire::CloseReason::Down})));
+  out.write(harness, "closed-gone", message(wire::Reply(wire::ClosedEvent{7, wire::CloseReason::Gone})));
+  out.write(harness, "closed-failed", message(wire::Reply(wire::ClosedEvent{3, wire::CloseReason::Failed})));
 }
 
 }  // namespace

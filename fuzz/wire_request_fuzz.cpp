@@ -1,7 +1,8 @@
 // The wire helper's request parser, the only code of the privileged helper that reads
 // what its client wrote, and the client's reader of the helper's messages. A message
 // either is refused or is exactly what encoding its fields gives back, with every field
-// inside its bound; a Send passes the frame rules or is refused by them, never both.
+// inside its bound; a Send passes the frame rules or is refused by them, never both, and
+// passes the source rule only from the interface's own address.
 // Input: the message as it arrives on the socket, read both as a request and as a reply.
 
 #include <array>
@@ -36,6 +37,17 @@ void check_request(const wire::Request& request) {
         (!zv::management_filter_accepts(send->frame) || zv::is_group_mac(send->frame.data() + 6) ||
          send->frame.size() < zv::kMinSendLength))
       violated("a frame allowed that the rules forbid");
+    // The source rule: allowed from the frame's own source exactly when the frame rules
+    // allow it and that source is not zero; never from any other address.
+    zv::MacAddress source{};
+    if (send->frame.size() >= 12) source = zv::mac_at(send->frame.data() + 6);
+    zv::MacAddress other = source;
+    other[5] ^= 0x01;
+    const bool fromOwn = zv::send_verdict(send->frame, source) == zv::SendVerdict::Allowed;
+    if (fromOwn != (verdict == zv::SendVerdict::Allowed && !zv::is_zero_mac(source.data())))
+      violated("the source rule disagrees with the frame rules");
+    if (zv::send_verdict(send->frame, other) == zv::SendVerdict::Allowed)
+      violated("a frame allowed from another station's address");
   } else if (const auto* close = std::get_if<wire::CloseRequest>(&request)) {
     if (close->handle >= wire::kMaxHandles) violated("a handle out of range");
   }
@@ -45,6 +57,10 @@ void check_reply(const wire::Reply& reply) {
   if (const auto* frame = std::get_if<wire::FrameEvent>(&reply)) {
     if (frame->frame.size() < wire::kMinDeliveredFrame || frame->frame.size() > wire::kMaxDeliveredFrame)
       violated("a delivered frame length out of bounds");
+  } else if (const auto* closed = std::get_if<wire::ClosedEvent>(&reply)) {
+    const auto reason = static_cast<std::uint8_t>(closed->reason);
+    if (closed->handle >= wire::kMaxHandles || reason == 0 || reason > wire::kLastCloseReason)
+      violated("a closed handle or reason out of range");
   } else if (const auto* listing = std::get_if<wire::InterfacesReply>(&reply)) {
     if (listing->interfaces.size() > wire::kMaxListed) violated("too many interfaces");
     for (const auto& entry : listing->interfaces)

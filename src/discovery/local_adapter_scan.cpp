@@ -229,7 +229,11 @@ int send_presence_request(Discovery& d, int nic) {
   Transport& t = d.transport;
   const auto n = static_cast<std::size_t>(nic);
   const MacAddress& localMac = t.nicRecords[n].localMac;
-  const MacAddress& source = is_zero_mac(localMac.data()) ? t.captureSlots[n].mac : localMac;
+  // In the adapter's own name only where frames may go out in another station's name:
+  // the wire helper sends from the NIC's address alone (and hands over no answer
+  // addressed to the adapter).
+  const bool asAdapter = !is_zero_mac(localMac.data()) && !t.sends_only_own_source();
+  const MacAddress& source = asAdapter ? localMac : t.captureSlots[n].mac;
   return send_network_stats_request(t, nic, source.data(), kBroadcastMac.data());
 }
 

@@ -59,7 +59,8 @@ int probe_turbo_adapter(Discovery& d);
 int detect_hp10_adapters(Discovery& d);
 
 // The HomePlug 1.0 presence request (network statistics, entry 0x1A) on NIC `nic` to the
-// broadcast address, from the NIC's localMac when known, else from the NIC's own MAC.
+// broadcast address, from the NIC's localMac when known, else from the NIC's own MAC
+// (always from the NIC's own MAC where the backend sends from it only).
 // The result of send_frame (0 also for a NIC outside 0..7).
 int send_presence_request(Discovery& d, int nic);
 

@@ -48,6 +48,7 @@ WireAccessText wire_access_text(OpenFailure failure, const std::string& detail) 
     case OpenFailure::NoSuchDevice:
     case OpenFailure::FilterRejected:
     case OpenFailure::Other:
+    case OpenFailure::InterfaceDown:
       break;
   }
   return {};

@@ -1,5 +1,7 @@
 #include "transport/capture_backend.h"
 
+#include "wire/interface_list.h"
+
 namespace zv {
 
 const char* open_failure_text(OpenFailure failure) {
@@ -26,8 +28,36 @@ const char* open_failure_text(OpenFailure failure) {
       return "the wire helper lacks its capability CAP_NET_RAW";
     case OpenFailure::HelperFailed:
       return "the wire helper broke off";
+    case OpenFailure::InterfaceDown:
+      return "the interface is down";
   }
   return "could not be opened";
+}
+
+const char* link_state_text(LinkState state) {
+  switch (state) {
+    case LinkState::Up:
+      return "up";
+    case LinkState::Down:
+      return "down";
+    case LinkState::Gone:
+      return "gone";
+    case LinkState::Failed:
+      return "failed";
+  }
+  return "failed";
+}
+
+LinkState CaptureBackend::interface_state(const std::string& name) {
+  switch (wire::read_interface_state(name)) {
+    case wire::InterfaceState::Up:
+      return LinkState::Up;
+    case wire::InterfaceState::Down:
+      return LinkState::Down;
+    case wire::InterfaceState::Absent:
+      break;
+  }
+  return LinkState::Gone;
 }
 
 }  // namespace zv

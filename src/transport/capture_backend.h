@@ -35,9 +35,22 @@ enum class OpenFailure {
   HelperNeedsNewLogin,
   HelperWithoutCapability,
   HelperFailed,
+  InterfaceDown,
 };
 
 const char* open_failure_text(OpenFailure failure);
+
+// Whether an interface carries frames now. Anything but Up, for an open handle, is for
+// good: the handle sends and delivers nothing more, and the interface is opened anew once
+// it is back (Transport::watch_links).
+enum class LinkState : std::uint8_t {
+  Up,
+  Down,    // taken down
+  Gone,    // removed (or not there at all)
+  Failed,  // the way to it broke: its socket failed, or the wire helper ended
+};
+
+const char* link_state_text(LinkState state);
 
 class CaptureHandle {
  public:
@@ -45,8 +58,10 @@ class CaptureHandle {
   // true when the library accepted the whole frame.
   virtual bool send(std::span<const std::uint8_t> frame) = 0;
   // One waiting frame into `frame` (resized to its length): 1 delivered, 0 nothing
-  // waiting, -1 the library reported an error. Never blocks.
+  // waiting, -1 the library reported an error (or the interface is lost). Never blocks.
   virtual int receive(std::vector<std::uint8_t>& frame) = 0;
+  // Up while the interface the handle was opened on carries frames; otherwise why not.
+  virtual LinkState link_state() { return LinkState::Up; }
 };
 
 class CaptureBackend {
@@ -60,10 +75,17 @@ class CaptureBackend {
   // reason on failure.
   virtual std::unique_ptr<CaptureHandle> open(const std::string& name, OpenFailure& why,
                                               std::string& detail) = 0;
-  // Returns when a frame may be waiting on one of `handles` or after `timeout_us`,
-  // whichever comes first.
+  // Returns when a frame may be waiting on one of `handles` (or one of them was lost) or
+  // after `timeout_us`, whichever comes first.
   virtual void wait_readable(std::span<CaptureHandle* const> handles,
                              std::uint64_t timeout_us) = 0;
+  // Whether interface `name` is there and up now (Up, Down or Gone), as any process may
+  // ask the system: how the return of a lost interface is noticed.
+  virtual LinkState interface_state(const std::string& name);
+  // Whether a frame goes out only with the interface's own address as its source (the
+  // wire helper's rule); a road that would send in another station's name sends from
+  // the interface's address instead.
+  virtual bool sends_only_own_source() const { return false; }
 };
 
 }  // namespace zv

@@ -28,6 +28,18 @@ constexpr std::size_t kMaxQueuedFrames = 4096;
 // Messages read in one go before a caller gets its frame.
 constexpr int kDrainLimit = 256;
 
+LinkState link_state_of(wire::CloseReason reason) {
+  switch (reason) {
+    case wire::CloseReason::Down:
+      return LinkState::Down;
+    case wire::CloseReason::Gone:
+      return LinkState::Gone;
+    case wire::CloseReason::Failed:
+      break;
+  }
+  return LinkState::Failed;
+}
+
 int ms_until(Steady::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
@@ -45,6 +57,8 @@ OpenFailure failure_of(wire::OpenStatus status) {
       return OpenFailure::FilterRejected;
     case wire::OpenStatus::WithoutCapability:
       return OpenFailure::HelperWithoutCapability;
+    case wire::OpenStatus::InterfaceDown:
+      return OpenFailure::InterfaceDown;
     case wire::OpenStatus::NotEthernet:
     case wire::OpenStatus::TooManyOpen:
     case wire::OpenStatus::Other:
@@ -68,23 +82,24 @@ const char* status_detail(wire::OpenStatus status) {
 
 class HelperBackend::Handle final : public CaptureHandle {
  public:
-  Handle(HelperBackend& backend, std::uint8_t id, std::uint64_t generation)
-      : backend_(backend), id_(id), generation_(generation) {}
-  ~Handle() override { backend_.close_handle(id_, generation_); }
+  Handle(HelperBackend& backend, std::uint8_t id, std::uint64_t serial)
+      : backend_(backend), id_(id), serial_(serial) {}
+  ~Handle() override { backend_.close_handle(id_, serial_); }
 
-  bool send(std::span<const std::uint8_t> frame) override { return backend_.send_frame(id_, generation_, frame); }
+  bool send(std::span<const std::uint8_t> frame) override { return backend_.send_frame(id_, serial_, frame); }
   int receive(std::vector<std::uint8_t>& frame) override {
-    return backend_.receive_frame(id_, generation_, frame, arrivalNs_);
+    return backend_.receive_frame(id_, serial_, frame, arrivalNs_);
   }
+  LinkState link_state() override { return backend_.handle_state(id_, serial_); }
 
   std::uint8_t id() const { return id_; }
-  std::uint64_t generation() const { return generation_; }
+  std::uint64_t serial() const { return serial_; }
   std::uint64_t arrival_ns() const { return arrivalNs_; }
 
  private:
   HelperBackend& backend_;
   std::uint8_t id_;
-  std::uint64_t generation_;
+  std::uint64_t serial_;
   std::uint64_t arrivalNs_ = 0;
 };
 
@@ -115,8 +130,7 @@ bool HelperBackend::ensure_started(bool again) {
   launch_ = launch_helper(candidates_, child);
   if (launch_.failure != OpenFailure::None) return false;
   child_ = std::move(child);
-  ++generation_;
-  for (Slot& slot : slots_) slot.open = false;
+  for (Slot& slot : slots_) slot.state = Slot::State::Free;
   const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(kAnswerLimitMs);
   while (running()) {
     bool got = false;
@@ -141,9 +155,10 @@ int HelperBackend::stop_helper(bool kill) {
   const pid_t pid = child_.pid;
   child_.pid = -1;
   for (Slot& slot : slots_) {
-    slot.open = false;
-    for (QueuedFrame& queued : slot.frames) recycle(std::move(queued.bytes));
-    slot.frames.clear();
+    // A handle of this helper is dead: its slot serves none (a later helper's handles
+    // have other serials).
+    slot.state = Slot::State::Free;
+    forget_frames(slot);
   }
   if (kill) ::kill(pid, SIGKILL);
   int status = 0;
@@ -196,6 +211,10 @@ std::optional<wire::Reply> HelperBackend::read_one(int timeoutMs, bool& gotMessa
     slots_[notSent->handle].sendFailed = true;
     return std::nullopt;
   }
+  if (const auto* closed = std::get_if<wire::ClosedEvent>(&*reply)) {
+    take_closed(*closed);
+    return std::nullopt;
+  }
   return reply;
 }
 
@@ -244,9 +263,25 @@ std::optional<T> HelperBackend::ask(const wire::Request& request) {
   return std::nullopt;
 }
 
+void HelperBackend::take_closed(const wire::ClosedEvent& event) {
+  // Not open here: this side closed it before the helper learnt of it (the Close is on
+  // its way, and the number free only after it).
+  Slot& slot = slots_[event.handle];
+  if (slot.state != Slot::State::Open) return;
+  slot.state = Slot::State::Lost;
+  slot.lostAs = link_state_of(event.reason);
+  forget_frames(slot);
+}
+
+void HelperBackend::forget_frames(Slot& slot) {
+  for (QueuedFrame& queued : slot.frames) recycle(std::move(queued.bytes));
+  slot.frames.clear();
+}
+
 void HelperBackend::take_frame(const wire::FrameEvent& event) {
   Slot& slot = slots_[event.handle];
-  if (!slot.open) return;  // a frame of a handle closed since
+  if (slot.state != Slot::State::Open) return;  // a frame of a handle closed since
+
   if (slot.frames.size() >= kMaxQueuedFrames) {
     recycle(std::move(slot.frames.front().bytes));
     slot.frames.pop_front();
@@ -304,15 +339,13 @@ bool HelperBackend::list_interfaces(std::vector<InterfaceInfo>& out) {
 }
 
 bool HelperBackend::read_address(const std::string& name, MacAddress& mac) {
-  {
-    std::lock_guard lock(mutex_);
-    const auto found = addresses_.find(name);
-    if (found != addresses_.end()) {
-      mac = found->second;
-      return true;
-    }
-  }
-  return wire::read_hardware_address(name, mac);
+  // The address it has now (anyone may ask the kernel): the helper sends from no other.
+  if (wire::read_hardware_address(name, mac)) return true;
+  std::lock_guard lock(mutex_);
+  const auto found = addresses_.find(name);
+  if (found == addresses_.end()) return false;
+  mac = found->second;
+  return true;
 }
 
 std::unique_ptr<CaptureHandle> HelperBackend::open(const std::string& name, OpenFailure& why, std::string& detail) {
@@ -346,11 +379,20 @@ std::unique_ptr<CaptureHandle> HelperBackend::open(const std::string& name, Open
     return nullptr;
   }
   Slot& slot = slots_[opened->handle];
-  slot.open = true;
+  if (slot.state != Slot::State::Free) {
+    // The helper handed out a number this side has not closed: no frame may be sent on
+    // it, as it might leave on another interface.
+    broke_off("it handed out a handle still in use");
+    why = OpenFailure::HelperFailed;
+    detail = launch_.helper.string() + ": " + launch_.detail;
+    return nullptr;
+  }
+  slot.state = Slot::State::Open;
+  slot.serial = ++serials_;
   slot.sendFailed = false;
   why = OpenFailure::None;
   detail.clear();
-  return std::make_unique<Handle>(*this, opened->handle, generation_);
+  return std::make_unique<Handle>(*this, opened->handle, slot.serial);
 }
 
 void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::uint64_t timeout_us) {
@@ -363,7 +405,9 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
         drain(kDrainLimit);
         for (CaptureHandle* handle : handles) {
           const auto* ours = static_cast<const Handle*>(handle);
-          if (ours->generation() == generation_ && !slots_[ours->id()].frames.empty()) return;
+          const Slot* slot = slot_of(ours->id(), ours->serial());
+          // A frame to take, or a handle lost since: the caller has something to look at.
+          if (slot == nullptr || slot->state != Slot::State::Open || !slot->frames.empty()) return;
         }
         if (running()) fd = child_.socket.get();
       }
@@ -379,25 +423,42 @@ void HelperBackend::wait_readable(std::span<CaptureHandle* const> handles, std::
 
 // --- what the handles do ---
 
-bool HelperBackend::send_frame(std::uint8_t id, std::uint64_t generation, std::span<const std::uint8_t> frame) {
+HelperBackend::Slot* HelperBackend::slot_of(std::uint8_t id, std::uint64_t serial) {
+  Slot& slot = slots_[id];
+  if (!running() || slot.state == Slot::State::Free || slot.serial != serial) return nullptr;
+  return &slot;
+}
+
+bool HelperBackend::send_frame(std::uint8_t id, std::uint64_t serial, std::span<const std::uint8_t> frame) {
   if (send_verdict(frame) != SendVerdict::Allowed) return false;
   std::lock_guard lock(mutex_);
-  if (generation != generation_ || !running() || !slots_[id].open) return false;
-  Slot& slot = slots_[id];
-  if (slot.sendFailed) {
-    slot.sendFailed = false;
+  // A handle lost since, but not yet known here, sends on a number the helper keeps
+  // closed: it answers NotSent, and the next send says so.
+  Slot* slot = slot_of(id, serial);
+  if (slot == nullptr || slot->state != Slot::State::Open) return false;
+  if (slot->sendFailed) {
+    slot->sendFailed = false;
     return false;
   }
   return send_request(wire::SendRequest{id, frame});
 }
 
-int HelperBackend::receive_frame(std::uint8_t id, std::uint64_t generation, std::vector<std::uint8_t>& frame,
+LinkState HelperBackend::handle_state(std::uint8_t id, std::uint64_t serial) {
+  std::lock_guard lock(mutex_);
+  const Slot* slot = slot_of(id, serial);
+  if (slot == nullptr) return LinkState::Failed;  // its helper ended
+  return slot->state == Slot::State::Open ? LinkState::Up : slot->lostAs;
+}
+
+int HelperBackend::receive_frame(std::uint8_t id, std::uint64_t serial, std::vector<std::uint8_t>& frame,
                                  std::uint64_t& arrivalNs) {
   std::lock_guard lock(mutex_);
-  if (generation != generation_ || !running()) return -1;
-  Slot& slot = slots_[id];
-  if (slot.frames.empty()) drain(kDrainLimit);
-  if (generation != generation_ || !running()) return -1;
+  Slot* found = slot_of(id, serial);
+  if (found == nullptr || found->state != Slot::State::Open) return -1;
+  if (found->frames.empty()) drain(kDrainLimit);
+  found = slot_of(id, serial);
+  if (found == nullptr || found->state != Slot::State::Open) return -1;
+  Slot& slot = *found;
   if (slot.frames.empty()) return 0;
   // The caller's buffer becomes a spare: no allocation per frame either way.
   frame.swap(slot.frames.front().bytes);
@@ -407,14 +468,13 @@ int HelperBackend::receive_frame(std::uint8_t id, std::uint64_t generation, std:
   return 1;
 }
 
-void HelperBackend::close_handle(std::uint8_t id, std::uint64_t generation) {
+void HelperBackend::close_handle(std::uint8_t id, std::uint64_t serial) {
   std::lock_guard lock(mutex_);
-  if (generation != generation_) return;
-  Slot& slot = slots_[id];
-  slot.open = false;
-  for (QueuedFrame& queued : slot.frames) recycle(std::move(queued.bytes));
-  slot.frames.clear();
-  if (running()) send_request(wire::CloseRequest{id});
+  Slot* slot = slot_of(id, serial);
+  if (slot == nullptr) return;
+  slot->state = Slot::State::Free;
+  forget_frames(*slot);
+  send_request(wire::CloseRequest{id});
 }
 
 }  // namespace zv

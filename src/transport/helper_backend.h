@@ -13,6 +13,10 @@
 // HelperNeedsNewLogin or HelperFailed, with the helper's path as the detail; a helper
 // without its capability gives HelperWithoutCapability. A helper that broke off is
 // started again at the next listing.
+//
+// A handle the helper closed by itself (its interface went down or away) is lost: its
+// link_state() says why, it sends and delivers nothing more, and the helper keeps its
+// number until the handle is destroyed, so that no later handle can be mistaken for it.
 
 #include <sys/types.h>
 
@@ -42,6 +46,7 @@ class HelperBackend final : public CaptureBackend {
   bool read_address(const std::string& name, MacAddress& mac) override;
   std::unique_ptr<CaptureHandle> open(const std::string& name, OpenFailure& why, std::string& detail) override;
   void wait_readable(std::span<CaptureHandle* const> handles, std::uint64_t timeout_us) override;
+  bool sends_only_own_source() const override { return true; }
 
   // The running helper's process id; -1 when none runs.
   pid_t helper_pid();
@@ -54,17 +59,25 @@ class HelperBackend final : public CaptureBackend {
     std::vector<std::uint8_t> bytes;
     std::uint64_t arrivalNs = 0;
   };
+  // A helper handle number as this side sees it: free, open for the handle of `serial`,
+  // or lost (closed by the helper, its number kept until that handle is destroyed).
   struct Slot {
-    bool open = false;
+    enum class State { Free, Open, Lost };
+    State state = State::Free;
+    std::uint64_t serial = 0;
+    LinkState lostAs = LinkState::Up;
     bool sendFailed = false;  // the helper said an earlier frame did not go out
     std::deque<QueuedFrame> frames;
   };
 
-  // What the handles do, each under mutex_.
-  bool send_frame(std::uint8_t id, std::uint64_t generation, std::span<const std::uint8_t> frame);
-  int receive_frame(std::uint8_t id, std::uint64_t generation, std::vector<std::uint8_t>& frame,
+  // What the handles do, each under mutex_. A handle is known by its slot and its serial:
+  // once the slot serves another, the handle is dead.
+  bool send_frame(std::uint8_t id, std::uint64_t serial, std::span<const std::uint8_t> frame);
+  int receive_frame(std::uint8_t id, std::uint64_t serial, std::vector<std::uint8_t>& frame,
                     std::uint64_t& arrivalNs);
-  void close_handle(std::uint8_t id, std::uint64_t generation);
+  void close_handle(std::uint8_t id, std::uint64_t serial);
+  LinkState handle_state(std::uint8_t id, std::uint64_t serial);
+  Slot* slot_of(std::uint8_t id, std::uint64_t serial);
 
   // All of these run with mutex_ held.
   // Starts the helper unless it runs; `again`: also when an earlier start failed or it
@@ -85,13 +98,15 @@ class HelperBackend final : public CaptureBackend {
   bool send_request(const wire::Request& request);
   void drain(int limit);
   void take_frame(const wire::FrameEvent& event);
+  void take_closed(const wire::ClosedEvent& event);
+  void forget_frames(Slot& slot);
   bool running() const { return child_.pid > 0; }
 
   std::vector<std::filesystem::path> candidates_;
   std::mutex mutex_;
   HelperChild child_;
-  std::uint64_t generation_ = 0;
-  bool attempted_ = false;  // counts helpers started; a handle of an earlier one is dead
+  std::uint64_t serials_ = 0;  // counts handles opened
+  bool attempted_ = false;
   bool holdsCapability_ = false;
   LaunchOutcome launch_;
   std::map<std::string, MacAddress> addresses_;

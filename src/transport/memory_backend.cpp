@@ -6,29 +6,36 @@ namespace zv {
 
 class MemoryBackend::Handle final : public CaptureHandle {
  public:
-  explicit Handle(Wire& wire) : wire_(wire) { ++wire_.openHandles; }
+  explicit Handle(Wire& wire) : wire_(wire), losses_(wire.losses) { ++wire_.openHandles; }
   ~Handle() override {
     if (--wire_.openHandles == 0) wire_.waiting.clear();
   }
 
   bool send(std::span<const std::uint8_t> frame) override {
+    if (lost()) return false;
     if (wire_.keepSent) wire_.sent.emplace_back(frame.begin(), frame.end());
     if (wire_.listener) wire_.listener(frame);
     return true;
   }
 
   int receive(std::vector<std::uint8_t>& frame) override {
-    if (wire_.failReceive) return -1;
+    if (wire_.failReceive || lost()) return -1;
     if (wire_.waiting.empty()) return 0;
     frame = std::move(wire_.waiting.front());
     wire_.waiting.pop_front();
     return 1;
   }
 
-  bool has_waiting() const { return !wire_.waiting.empty(); }
+  LinkState link_state() override { return lost() ? wire_.lostAs : LinkState::Up; }
+
+  bool has_waiting() const { return !wire_.waiting.empty() || lost(); }
 
  private:
+  // Lost for good once its interface was, whatever came after.
+  bool lost() const { return wire_.losses != losses_; }
+
   Wire& wire_;
+  std::uint64_t losses_;
 };
 
 void MemoryBackend::add_interface(const std::string& name, const MacAddress& mac,
@@ -48,7 +55,7 @@ void MemoryBackend::attach(const std::string& name, WireListener listener) {
 void MemoryBackend::deliver(const std::string& name, std::span<const std::uint8_t> frame,
                             bool bypassFilter) {
   Wire& wire = wires_.at(name);
-  if (wire.openHandles == 0) return;
+  if (wire.openHandles == 0 || wire.link != LinkState::Up) return;
   if (!bypassFilter && !management_filter_accepts(frame)) return;
   wire.waiting.emplace_back(frame.begin(), frame.end());
 }
@@ -66,10 +73,27 @@ void MemoryBackend::fail_receive(const std::string& name, bool fail) {
   wires_.at(name).failReceive = fail;
 }
 
+void MemoryBackend::set_link(const std::string& name, LinkState state) {
+  Wire& wire = wires_.at(name);
+  if (state != LinkState::Up && wire.link == LinkState::Up) {
+    ++wire.losses;
+    wire.lostAs = state;
+    wire.waiting.clear();
+  }
+  wire.link = state;
+}
+
+LinkState MemoryBackend::interface_state(const std::string& name) {
+  const auto it = wires_.find(name);
+  return it == wires_.end() ? LinkState::Gone : it->second.link;
+}
+
 bool MemoryBackend::list_interfaces(std::vector<InterfaceInfo>& out) {
   out.clear();
   if (failListing_) return false;
-  for (const auto& name : order_) out.push_back({name, "simulated"});
+  // As the system lists them: only interfaces that are up.
+  for (const auto& name : order_)
+    if (wires_.at(name).link == LinkState::Up) out.push_back({name, "simulated"});
   return true;
 }
 
@@ -89,6 +113,8 @@ std::unique_ptr<CaptureHandle> MemoryBackend::open(const std::string& name, Open
     return nullptr;
   }
   why = it->second.failure;
+  if (it->second.link != LinkState::Up)
+    why = it->second.link == LinkState::Down ? OpenFailure::InterfaceDown : OpenFailure::NoSuchDevice;
   if (why != OpenFailure::None) {
     detail = it->second.failureDetail.empty() ? open_failure_text(why) : it->second.failureDetail;
     return nullptr;

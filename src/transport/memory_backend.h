@@ -35,12 +35,21 @@ class MemoryBackend final : public CaptureBackend {
   void keep_sent_frames(bool keep);
   void fail_listing(bool fail) { failListing_ = fail; }
   void fail_receive(const std::string& name, bool fail);
+  // Takes interface `name` down (Down), removes it (Gone) or brings it back (Up): the
+  // handles open on it are lost for good, it is not listed and cannot be opened until it
+  // is back, and frames delivered meanwhile are dropped.
+  void set_link(const std::string& name, LinkState state);
 
   bool list_interfaces(std::vector<InterfaceInfo>& out) override;
   bool read_address(const std::string& name, MacAddress& mac) override;
   std::unique_ptr<CaptureHandle> open(const std::string& name, OpenFailure& why,
                                       std::string& detail) override;
   void wait_readable(std::span<CaptureHandle* const> handles, std::uint64_t timeout_us) override;
+  LinkState interface_state(const std::string& name) override;
+  bool sends_only_own_source() const override { return ownSourceOnly_; }
+  // Whether it claims, as the wire helper does, to send only from an interface's own
+  // address (it sends every frame anyway).
+  void send_only_own_source(bool only) { ownSourceOnly_ = only; }
 
   VirtualClock& clock() { return clock_; }
 
@@ -55,6 +64,9 @@ class MemoryBackend final : public CaptureBackend {
     int openHandles = 0;
     bool failReceive = false;
     bool keepSent = true;
+    LinkState link = LinkState::Up;
+    LinkState lostAs = LinkState::Up;  // how its handles were last lost
+    std::uint64_t losses = 0;
   };
   class Handle;
 
@@ -62,6 +74,7 @@ class MemoryBackend final : public CaptureBackend {
   std::vector<std::string> order_;
   std::map<std::string, Wire> wires_;
   bool failListing_ = false;
+  bool ownSourceOnly_ = false;
   bool keepSent_ = true;
 };
 

@@ -30,6 +30,10 @@ struct CaptureSlot {
   // Why the last open failed (None while open or never tried), for the user.
   OpenFailure openFailure = OpenFailure::NotListed;
   std::string openDetail;
+  // Up unless the NIC's interface was lost while open (taken down, removed, or the way
+  // to it broke): its handle is closed then, and opened again once the interface is back
+  // (Transport::watch_links).
+  LinkState link = LinkState::Up;
 };
 
 struct NicRecord {

@@ -19,20 +19,30 @@ using PcapPtr = std::unique_ptr<pcap_t, PcapCloser>;
 
 class PcapHandle final : public CaptureHandle {
  public:
-  explicit PcapHandle(PcapPtr pcap) : pcap_(std::move(pcap)), fd_(pcap_get_selectable_fd(pcap_.get())) {}
+  PcapHandle(PcapPtr pcap, std::string name)
+      : pcap_(std::move(pcap)), fd_(pcap_get_selectable_fd(pcap_.get())), name_(std::move(name)) {}
 
   bool send(std::span<const std::uint8_t> frame) override {
-    return pcap_sendpacket(pcap_.get(), frame.data(), static_cast<int>(frame.size())) == 0;
+    if (link_ != LinkState::Up) return false;
+    if (pcap_sendpacket(pcap_.get(), frame.data(), static_cast<int>(frame.size())) == 0) return true;
+    note_failure();
+    return false;
   }
 
   int receive(std::vector<std::uint8_t>& frame) override {
+    if (link_ != LinkState::Up) return -1;
     frame_ = &frame;
     const int n = pcap_dispatch(pcap_.get(), 1, &PcapHandle::on_packet,
                                 reinterpret_cast<u_char*>(this));
     frame_ = nullptr;
-    if (n < 0) return -1;
+    if (n < 0) {
+      note_failure();
+      return -1;
+    }
     return n > 0 ? 1 : 0;
   }
+
+  LinkState link_state() override { return link_; }
 
   int selectable_fd() const { return fd_; }
 
@@ -42,8 +52,24 @@ class PcapHandle final : public CaptureHandle {
     self->frame_->assign(bytes, bytes + header->caplen);
   }
 
+  // A failure because the interface went down or away loses the handle for good.
+  void note_failure() {
+    switch (wire::read_interface_state(name_)) {
+      case wire::InterfaceState::Up:
+        break;
+      case wire::InterfaceState::Down:
+        link_ = LinkState::Down;
+        break;
+      case wire::InterfaceState::Absent:
+        link_ = LinkState::Gone;
+        break;
+    }
+  }
+
   PcapPtr pcap_;
   int fd_;
+  std::string name_;
+  LinkState link_ = LinkState::Up;
   std::vector<std::uint8_t>* frame_ = nullptr;
 };
 
@@ -119,7 +145,7 @@ std::unique_ptr<CaptureHandle> PcapBackend::open(const std::string& name, OpenFa
     return nullptr;
   }
   why = OpenFailure::None;
-  return std::make_unique<PcapHandle>(std::move(pcap));
+  return std::make_unique<PcapHandle>(std::move(pcap), name);
 }
 
 void PcapBackend::wait_readable(std::span<CaptureHandle* const> handles, std::uint64_t timeout_us) {

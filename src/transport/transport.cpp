@@ -100,6 +100,11 @@ int Transport::send_frame(int n, const std::uint8_t* frame, std::size_t length) 
     bytes = std::span<const std::uint8_t>(padded, kMinFrameLength);
   }
   if (!handle->send(bytes)) {
+    // A lost interface is no sending error to tell in a box: the NIC table shows it.
+    if (handle->link_state() != LinkState::Up) {
+      watch_links();
+      return 0;
+    }
     notice_.show({N_("内部发包错误，请稍后重试！"), N_("发包错误"), NoticeIcon::None, NoticeButtons::Ok, ""});
     return 0;
   }
@@ -242,7 +247,53 @@ void Transport::delay_ms(std::uint32_t ms) {
   }
 }
 
+int Transport::watch_links() {
+  int changed = 0;
+  const bool look = clock_.reached(nextLinkLookUs_);
+  for (int i = 0; i < nicCount && i < kMaxNics; ++i) {
+    const CaptureSlot& slot = captureSlots[static_cast<std::size_t>(i)];
+    if (slot.handle ? lost(i) : look && slot.link != LinkState::Up && looked_for(i)) ++changed;
+  }
+  if (look) nextLinkLookUs_ = clock_.now_us() + kLinkRetryUs;
+  return changed;
+}
+
+bool Transport::lost(int n) {
+  CaptureSlot& slot = captureSlots[static_cast<std::size_t>(n)];
+  const LinkState state = slot.handle->link_state();
+  if (state == LinkState::Up) return false;
+  close_nic(n);
+  slot.link = state;
+  // Looked for again at the next watch, not before: it may be back already.
+  if (linkHook) linkHook(n, state);
+  return true;
+}
+
+bool Transport::looked_for(int n) {
+  CaptureSlot& slot = captureSlots[static_cast<std::size_t>(n)];
+  const InterfaceInfo* entry = nic_list_entry(n);
+  if (entry == nullptr) return false;
+  const LinkState now = backend_.interface_state(entry->name);
+  if (now == LinkState::Up) return came_back(n);
+  // Down, then removed: the table follows.
+  if (now == slot.link) return false;
+  slot.link = now;
+  if (linkHook) linkHook(n, now);
+  return true;
+}
+
+bool Transport::came_back(int n) {
+  const InterfaceInfo* entry = nic_list_entry(n);
+  // Removed and made again, it may have another address: every request takes it from here.
+  read_nic_address(n, entry->name);
+  if (!open_nic(n)) return false;
+  captureSlots[static_cast<std::size_t>(n)].link = LinkState::Up;
+  if (linkHook) linkHook(n, LinkState::Up);
+  return true;
+}
+
 void Transport::pause(std::uint64_t deadlineUs, int nic) {
+  watch_links();
   if (clock_.reached(deadlineUs)) return;
   idle(clock_.left_until(deadlineUs, kNoDeadline));
   const std::uint64_t step = clock_.left_until(deadlineUs, 1000);

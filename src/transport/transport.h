@@ -58,6 +58,12 @@ class Transport {
   // this transport. Empty: nothing runs.
   std::function<void(std::uint64_t usLeft)> idleHook;
   static constexpr std::uint64_t kNoDeadline = UINT64_MAX;
+  // Called when an open NIC's interface is lost (with why) or back (LinkState::Up), after
+  // the NIC table says so; the hook must not call back into this transport. Empty:
+  // nothing runs.
+  std::function<void(int nic, LinkState state)> linkHook;
+  // How often a lost interface is looked for.
+  static constexpr std::uint64_t kLinkRetryUs = 100'000;
 
   // --- NIC table ---
   // Lists the interfaces (at most 8 kept) and reads their addresses; 0 when listing failed.
@@ -71,10 +77,18 @@ class Transport {
   int open_all_nics();  // always 1
   int close_nic(int n);  // always 1
   int close_all_nics();  // always 1
+  // Looks after the interfaces of the NIC table: an open NIC whose interface was lost
+  // gets its handle closed and its captureSlots[n].link set; a lost one is looked at every
+  // kLinkRetryUs at most: down then removed, its link follows; up again, its address is
+  // read anew and it is opened again. Each change is handed to linkHook. Runs in every pause() and in
+  // send_frame when a send fails; a front end may call it between its waits. Returns how
+  // many NICs changed.
+  int watch_links();
 
   // --- frames ---
   // 1 when the frame went out. Shorter than 60 bytes: padded with zeros to 60.
-  // Longer than 1514, or NIC not open: 0, nothing sent.
+  // Longer than 1514, or NIC not open: 0, nothing sent. A send that failed because the
+  // NIC's interface was lost tells no user notice: the NIC table says it (watch_links).
   int send_frame(int n, const std::uint8_t* frame, std::size_t length);
   // One waiting frame of NIC n, or null. Frames shorter than an Ethernet header, and
   // frames whose source is a group or the zero address (no station sends from those),
@@ -109,6 +123,8 @@ class Transport {
   void local_adapter_mac(std::uint8_t* destination) const;
   // The source address of every request; zero when the NIC's address is unknown.
   void nic_source_mac(std::uint8_t* destination) const;
+  // Whether frames may go out only from the NIC's own address (see CaptureBackend).
+  bool sends_only_own_source() const { return backend_.sends_only_own_source(); }
   // Text of NIC n's adapter kind, in one shared buffer valid until the next call.
   const char* adapter_kind_text(int n);
 
@@ -118,6 +134,9 @@ class Transport {
 
  private:
   void snoop(int n);
+  bool lost(int n);
+  bool looked_for(int n);
+  bool came_back(int n);
   static bool valid_nic(int n) { return n >= 0 && n < kMaxNics; }
 
   CaptureBackend& backend_;
@@ -125,6 +144,7 @@ class Transport {
   UserNotice& notice_;
   std::vector<InterfaceInfo> interfaces_;
   char kindText_[64] = {};
+  std::uint64_t nextLinkLookUs_ = 0;
 };
 
 }  // namespace zv

@@ -77,4 +77,13 @@ bool read_hardware_address(const std::string& name, MacAddress& mac) {
   return true;
 }
 
+InterfaceState read_interface_state(const std::string& name) {
+  ifreq request{};
+  if (name.empty() || name.size() >= sizeof request.ifr_name) return InterfaceState::Absent;
+  std::memcpy(request.ifr_name, name.c_str(), name.size() + 1);
+  FileDescriptor sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (sock.get() < 0 || ::ioctl(sock.get(), SIOCGIFFLAGS, &request) != 0) return InterfaceState::Absent;
+  return (request.ifr_flags & IFF_UP) != 0 ? InterfaceState::Up : InterfaceState::Down;
+}
+
 }  // namespace zv::wire

@@ -23,4 +23,8 @@ bool list_ethernet_interfaces(std::vector<EthernetInterface>& out);
 // Ethernet.
 bool read_hardware_address(const std::string& name, MacAddress& mac);
 
+enum class InterfaceState { Up, Down, Absent };
+// Whether interface `name` exists and is up now; needs no privilege.
+InterfaceState read_interface_state(const std::string& name);
+
 }  // namespace zv::wire

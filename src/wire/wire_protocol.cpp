@@ -116,6 +116,14 @@ struct ReplyEncoder {
         .bytes(r.frame)
         .finish();
   }
+  std::size_t operator()(const ClosedEvent& r) const {
+    const auto reason = static_cast<std::uint8_t>(r.reason);
+    return MessageWriter(out, MessageType::Closed)
+        .require(r.handle < kMaxHandles && reason >= 1 && reason <= kLastCloseReason)
+        .u8(r.handle)
+        .u8(reason)
+        .finish();
+  }
 };
 
 // --- reading ---
@@ -235,6 +243,14 @@ std::optional<Reply> read_reply(MessageType type, MessageReader& m) {
       if (!m.u8(r.handle) || r.handle >= kMaxHandles || !m.le64(r.arrivalNs)) return std::nullopt;
       r.frame = m.rest();
       if (r.frame.size() < kMinDeliveredFrame || r.frame.size() > kMaxDeliveredFrame) return std::nullopt;
+      return r;
+    }
+    case MessageType::Closed: {
+      ClosedEvent r;
+      std::uint8_t reason = 0;
+      if (!m.u8(r.handle) || r.handle >= kMaxHandles || !m.u8(reason) || reason == 0 || reason > kLastCloseReason)
+        return std::nullopt;
+      r.reason = static_cast<CloseReason>(reason);
       return r;
     }
     default:

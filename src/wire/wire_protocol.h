@@ -11,11 +11,17 @@
 //   Send   handle, frame                 Opened     handle, status, detail
 //   Close  handle                        NotSent    handle, result
 //                                        Frame      handle, arrival (ns since the epoch), frame
+//                                        Closed     handle, reason
 //
 // The helper greets with Hello, answers List and Open in order, and sends Frame whenever
 // a management frame arrives on an open handle. A Send has no answer when its frame went
 // out (a stop-and-wait exchange would otherwise wait for the helper twice), and NotSent
-// when it did not: refused by the frame rules or failed. Close has no answer.
+// when it did not: refused by the frame rules, not from the interface's own current
+// address, or failed. Close has no answer.
+// Closed tells that the helper closed a handle by itself: its interface went down or
+// away, or its socket failed. Until the client's Close of that handle its number is
+// not handed out again, and a Send on it is answered NotSent NotOpen: a frame meant for
+// one interface can never leave on another.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +36,7 @@
 
 namespace zv::wire {
 
-inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::uint8_t kProtocolVersion = 2;
 // The helper finds its end of the socket pair at this descriptor.
 inline constexpr int kHelperSocketDescriptor = 3;
 inline constexpr std::size_t kHeaderLength = 3;
@@ -55,6 +61,7 @@ enum class MessageType : std::uint8_t {
   Opened = 0x83,
   NotSent = 0x84,
   Frame = 0x85,
+  Closed = 0x86,
 };
 
 // Why an interface cannot be (or could not be) opened; Opened when it can (was).
@@ -67,8 +74,9 @@ enum class OpenStatus : std::uint8_t {
   TooManyOpen = 5,
   WithoutCapability = 6,  // the helper itself lacks CAP_NET_RAW
   Other = 7,
+  InterfaceDown = 8,  // the interface is there but not up
 };
-inline constexpr std::uint8_t kLastOpenStatus = 7;
+inline constexpr std::uint8_t kLastOpenStatus = 8;
 
 // Why a Send's frame did not go out: 1..3 are the frame rules' refusals (SendVerdict).
 // Sent (0) is never sent: a frame that went out has no answer.
@@ -79,8 +87,17 @@ enum class SendResult : std::uint8_t {
   GroupSource = 3,
   NotOpen = 4,
   Failed = 5,
+  ForeignSource = 6,  // its source is not the interface's own current address
 };
-inline constexpr std::uint8_t kLastSendResult = 5;
+inline constexpr std::uint8_t kLastSendResult = 6;
+
+// Why the helper closed a handle by itself.
+enum class CloseReason : std::uint8_t {
+  Down = 1,    // the interface was taken down
+  Gone = 2,    // the interface was removed
+  Failed = 3,  // the socket failed otherwise
+};
+inline constexpr std::uint8_t kLastCloseReason = 3;
 
 // An interface name as the kernel allows it: 1..15 bytes, no NUL, '/', ':' or white space.
 bool valid_interface_name(std::string_view name);
@@ -127,7 +144,11 @@ struct FrameEvent {
   std::uint64_t arrivalNs = 0;
   std::span<const std::uint8_t> frame;  // 14..2048 bytes
 };
-using Reply = std::variant<HelloReply, InterfacesReply, OpenedReply, NotSentReply, FrameEvent>;
+struct ClosedEvent {
+  std::uint8_t handle = 0;
+  CloseReason reason = CloseReason::Failed;
+};
+using Reply = std::variant<HelloReply, InterfacesReply, OpenedReply, NotSentReply, FrameEvent, ClosedEvent>;
 
 // Writes the message into `out`; its length, or 0 when a value breaks a bound or `out` is
 // too small (nothing meaningful is left in `out` then).

@@ -227,6 +227,22 @@ TEST_F(PresenceTest, SelfAddressedAnswerConsumedByTheStatusProbe) {
   EXPECT_EQ(presence_requests(), 3u);
 }
 
+// Where frames may go out only from the NIC's own address (the wire helper), the
+// presence request does so even when the adapter is known, and still finds it.
+TEST_F(PresenceTest, GoesFromTheNicsAddressWhereNoOtherSourceMaySend) {
+  const auto local = hp10(sim::Family::HomePlug10, 1);
+  load({nic(0, local)});
+  net.backend.send_only_own_source(true);
+  net.transport.open_all_nics();
+  net.transport.nicRecords[0].localMac = local.mac;
+
+  EXPECT_EQ(detect_hp10_adapters(d), 1);
+  EXPECT_EQ(net.transport.nicRecords[0].present, 1);
+  ASSERT_GT(presence_requests(), 0u);
+  for (const auto& frame : net.backend.sent("sim0"))
+    EXPECT_EQ(mac_at(frame.data() + 6), net.transport.captureSlots[0].mac);
+}
+
 struct SilenceCase {
   const char* name;
   std::uint8_t missCountBefore;

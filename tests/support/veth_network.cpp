@@ -69,6 +69,20 @@ VethNetwork::~VethNetwork() {
   std::system(("ip netns del " + peerNamespace + " >/dev/null 2>&1").c_str());
 }
 
+std::pair<std::string, std::string> VethNetwork::add_pair(const MacAddress& programEnd, const MacAddress& peerEnd) {
+  const std::string suffix = "n" + std::to_string(pairs_++);
+  const std::string program = programInterface + suffix, peer = peerInterface + suffix;
+  run_or_throw("ip link add " + program + " netns " + programNamespace + " address " + format_mac(programEnd) +
+               " type veth peer name " + peer + " netns " + peerNamespace + " address " + format_mac(peerEnd));
+  run_or_throw("ip -n " + programNamespace + " link set " + program + " up");
+  run_or_throw("ip -n " + peerNamespace + " link set " + peer + " up");
+  return {program, peer};
+}
+
+void VethNetwork::program_link(const std::string& command) const {
+  run_or_throw("ip -n " + programNamespace + " link " + command);
+}
+
 void VethNetwork::enter_program_side() {
   if (originalNamespace_ < 0) originalNamespace_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
   const int fd = open_namespace(programNamespace);
@@ -109,6 +123,9 @@ int VethNetwork::open_socket_in(const std::string& ns, const std::string& interf
 }
 
 int VethNetwork::open_peer_socket() const { return open_socket_in(peerNamespace, peerInterface); }
+int VethNetwork::open_peer_socket(const std::string& interface) const {
+  return open_socket_in(peerNamespace, interface);
+}
 int VethNetwork::open_program_socket() const {
   return open_socket_in(programNamespace, programInterface);
 }

@@ -4,6 +4,7 @@
 // where a simulator or responder sits. Frames never reach the machine's own interfaces.
 
 #include <string>
+#include <utility>
 
 #include "base/mac.h"
 
@@ -25,8 +26,16 @@ class VethNetwork {
   // An AF_PACKET socket bound to the peer's veth end (made inside the peer namespace;
   // usable from any thread and namespace). The caller closes it.
   int open_peer_socket() const;
+  // The same on another peer-side interface (of add_pair).
+  int open_peer_socket(const std::string& interface) const;
   // Same on the program side, for raw comparisons.
   int open_program_socket() const;
+
+  // Another veth pair between the same two namespaces, both ends up, with these
+  // addresses; the names of its program and peer ends. Removed with the namespaces.
+  std::pair<std::string, std::string> add_pair(const MacAddress& programEnd, const MacAddress& peerEnd);
+  // Runs `ip link <command>` in the program-side namespace ("set zvp1 down", "del zvp1").
+  void program_link(const std::string& command) const;
 
   std::string programNamespace, peerNamespace;
   std::string programInterface, peerInterface;
@@ -35,6 +44,7 @@ class VethNetwork {
  private:
   int open_socket_in(const std::string& ns, const std::string& interface) const;
   int originalNamespace_ = -1;
+  int pairs_ = 1;
 };
 
 // Runs `command` through /bin/sh; throws with the command in the text when it fails.

@@ -167,8 +167,9 @@ TEST_F(WireHelperOnVeth, RefusesToSendWhatTheRulesForbid) {
       {"shorter than 60 bytes", shortFrame},
   };
   for (const Refused& r : refused) EXPECT_FALSE(h.handle->send(r.frame)) << r.what;
-  // Sent in the local adapter's name: another unicast source is fine.
-  const Bytes allowed = frame_from({0x00, 0xB0, 0x52, 0x00, 0x00, 0x01}, peer, 0x887B, 9);
+  // From the interface's own address (any other source is refused by the helper, see
+  // helper_wire_faults_test.cpp).
+  const Bytes allowed = frame_from(own, peer, 0x887B, 9);
   EXPECT_TRUE(h.handle->send(allowed));
   const std::vector<Bytes> arrived = h.peer_receives_for(300);
   ASSERT_EQ(arrived.size(), 1u);
